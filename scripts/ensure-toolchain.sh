@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Makes sure the machine can build both programs: cmake, g++ with the 32-bit multilib
+# (Debian's g++-multilib) and GoogleTest's sources (Debian's googletest). Missing packages are
+# installed with apt-get when running as root; otherwise the script names them and fails.
+set -eu
+
+missing=()
+command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+command -v g++ >/dev/null 2>&1 || missing+=(g++)
+if command -v g++ >/dev/null 2>&1; then
+  probe=$(mktemp -d)
+  echo 'int main() { return 0; }' > "$probe/probe.cpp"
+  if ! g++ -m32 "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then missing+=(g++-multilib); fi
+  rm -rf "$probe"
+fi
+[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "installing ${missing[*]} ..." >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+  exit 0
+fi
+echo "error: missing packages: ${missing[*]}" >&2
+echo "install them with: sudo apt-get install ${missing[*]}" >&2
+exit 1

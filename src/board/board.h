@@ -1,0 +1,171 @@
+// The board: the position record, the move encoding, the bit layer, the score pairs, the
+// Zobrist keys, FEN, move text and reading moves from text. This is the chief header of the
+// whole engine: every other subsystem includes it.
+#pragma once
+
+#include <cinttypes>
+#include <cstdint>
+
+using Bitboard = std::uint64_t;   // bit n = square n; a1 = 0, h1 = 7, a8 = 56, h8 = 63
+using ScorePair = std::uint64_t;  // middle game in bits 32-62, end game in bits 0-30
+
+// ---------------------------------------------------------------------------------------
+// Move: a 32-bit integer.
+//
+//   bits  0-5   to-square
+//   bits  6-11  from-square
+//   bits 12-14  kind (MoveKind below)
+//   bit  15     always 0
+//   bits 16-31  0 outside the staged generator; inside its lists an ordering key
+//
+// Castling is the king's move (e1g1 = 0x3106, e1c1 = 0x3102, e8g8 = 0x3f3e, e8c8 = 0x3f3a).
+// A value of 0x4000 or more is a promotion, above 0x4fff an under-promotion. 0 is the null move.
+using Move = std::int32_t;
+
+enum MoveKind : int {
+  KIND_NORMAL = 0,
+  KIND_DOUBLE = 1,   // pawn double step
+  KIND_EP = 2,       // en-passant capture
+  KIND_CASTLE = 3,
+  KIND_PROMO_Q = 4,
+  KIND_PROMO_N = 5,
+  KIND_PROMO_R = 6,
+  KIND_PROMO_B = 7,
+};
+
+constexpr int moveTo(Move m) { return m & 63; }
+constexpr int moveFrom(Move m) { return (m >> 6) & 63; }
+constexpr int moveKind(Move m) { return (m >> 12) & 7; }
+constexpr Move makeMove(int from, int to, int kind = KIND_NORMAL) {
+  return (kind << 12) | (from << 6) | to;
+}
+
+enum Colour : int { WHITE = 0, BLACK = 1 };
+
+// Piece types index every per-piece table. Slot 0 of `pieces` is a colour's union.
+enum PieceType : int { ALL = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6, NO_PIECE = 7 };
+
+constexpr Bitboard NOT_FILE_A = 0xfefefefefefefefeULL;
+constexpr Bitboard NOT_FILE_H = 0x7f7f7f7f7f7f7f7fULL;
+constexpr Bitboard LAST_RANKS = 0xff000000000000ffULL;
+constexpr Bitboard CASTLE_SQUARES = 0x9100000000000091ULL;  // a1 e1 h1 a8 e8 h8
+
+constexpr Bitboard squareBit(int s) { return Bitboard(1) << s; }
+
+// ---------------------------------------------------------------------------------------
+// Bit layer. Sets are always visited lowest square first.
+//
+// At -m32, __builtin_ctzll becomes a libgcc call; scanning the two 32-bit halves inlines
+// to bsf/tzcnt, so the 32-bit build does that.
+inline int lowBit(Bitboard b) {
+#if defined(__x86_64__)
+  return __builtin_ctzll(b);
+#else
+  std::uint32_t lo = std::uint32_t(b);
+  return lo ? __builtin_ctz(lo) : 32 + __builtin_ctz(std::uint32_t(b >> 32));
+#endif
+}
+
+inline int popLowBit(Bitboard& b) {
+  int s = lowBit(b);
+  b &= b - 1;
+  return s;
+}
+
+inline int popCount(Bitboard b) {
+#if defined(__x86_64__)
+  return __builtin_popcountll(b);
+#else
+  return __builtin_popcount(std::uint32_t(b)) + __builtin_popcount(std::uint32_t(b >> 32));
+#endif
+}
+
+// ---------------------------------------------------------------------------------------
+// ScorePair: two 31-bit two's-complement lanes in one word. Adding, negating and
+// multiplying work lane by lane modulo 2^31; reading a lane copies its bit 30 into the sign.
+constexpr ScorePair PAIR_MASK = 0x7fffffff7fffffffULL;
+
+constexpr ScorePair makePair(int mg, int eg) {
+  return ((std::uint64_t(std::uint32_t(mg)) & 0x7fffffffu) << 32) |
+         (std::uint64_t(std::uint32_t(eg)) & 0x7fffffffu);
+}
+constexpr int laneValue(std::uint32_t lane31) {
+  return std::int32_t(lane31 << 1) >> 1;
+}
+constexpr int mgOf(ScorePair p) { return laneValue(std::uint32_t(p >> 32) & 0x7fffffffu); }
+constexpr int egOf(ScorePair p) { return laneValue(std::uint32_t(p) & 0x7fffffffu); }
+constexpr ScorePair addPair(ScorePair a, ScorePair b) { return (a + b) & PAIR_MASK; }
+constexpr ScorePair negPair(ScorePair a) { return (0x8000000080000000ULL - a) & PAIR_MASK; }
+constexpr ScorePair subPair(ScorePair a, ScorePair b) { return addPair(a, negPair(b)); }
+constexpr ScorePair mulPair(ScorePair a, int k) {
+  return makePair(int(std::uint32_t(std::int64_t(mgOf(a)) * k)),
+                  int(std::uint32_t(std::int64_t(egOf(a)) * k)));
+}
+
+// ---------------------------------------------------------------------------------------
+// The position record. Copy-make: a move copies the parent into a fresh child and updates
+// the copy; the child points back to its parent through `prev`.
+struct Position {
+  std::int32_t ctm;            // colour to move in bit 0; +1 for every move, null move included
+  std::int32_t incheck;        // 1 if the side to move is in check
+  Bitboard pieces[2][7];       // [colour][0] = union, [colour][1..6] = pawn..king
+  Bitboard moved;              // touched corner and king squares (castling state)
+  Bitboard ep;                 // en-passant target square, only when a capture is possible
+  std::uint64_t key;           // Zobrist key of the whole position
+  std::uint64_t pawnKingKey;   // Zobrist key of pawns and kings
+  ScorePair psq;               // sum of pieceSquare over all pieces
+  std::int32_t phase;          // bishop 1, rook 2, queen 6 over both colours
+  std::int32_t last;           // the move that produced this record
+  std::int32_t movedPiece;     // type that made `last` (6 for castling), 0 for null/FEN
+  std::int32_t capturedPiece;  // type captured by `last`, 0 if none (and for en passant)
+  Position* prev;              // parent record, null for a record read from a FEN
+};
+
+inline int sideToMove(const Position& p) { return p.ctm & 1; }
+inline Bitboard occupied(const Position& p) { return p.pieces[0][0] | p.pieces[1][0]; }
+inline int kingSquare(const Position& p, int c) { return lowBit(p.pieces[c & 1][KING]); }
+
+// Nodes of the current search: make adds 1 for every move made, the null move included.
+extern std::uint64_t nodeCount;
+
+// The game history: record 0 holds the position of the last "position" command, record
+// i + 1 is made from record i by the i-th move of its move list.
+constexpr int GAME_HISTORY_SIZE = 1024;
+extern Position gameHistory[GAME_HISTORY_SIZE];
+extern int gameIndex;
+
+// ---------------------------------------------------------------------------------------
+// Random numbers and Zobrist keys.
+void mtSeed(std::uint32_t seed);
+std::uint32_t mtNext();  // seeds itself with 5489 when used unseeded
+
+// pieceKeys[c][t][s] for t = 1..6; slot 0 holds the side-to-move keys ([0][0][0] white,
+// [0][0][1] black) and the en-passant keys ([1][0][s]). pawnKingKeys is zero outside the
+// pawn and king slots.
+extern std::uint64_t pieceKeys[2][8][64];
+extern std::uint64_t pawnKingKeys[2][8][64];
+
+void initKeys();                                  // seed 1027, draw in the fixed order
+std::uint64_t castleKey(Bitboard maskedMoved);    // argument: moved & CASTLE_SQUARES
+std::uint64_t computeKey(const Position& pos);
+std::uint64_t computePawnKingKey(const Position& pos);
+
+// ---------------------------------------------------------------------------------------
+// FEN.
+extern const char START_FEN[];
+// Fills pos from scratch (psq and phase are left for the search driver). An empty text
+// means the start position. A bad side-to-move letter ends the process with status 1.
+void readFen(Position& pos, const char* text);
+// Board and side to move only, as " w - -" / " b - -"; out needs at least 80 characters.
+void writeFen(const Position& pos, char* out);
+
+// ---------------------------------------------------------------------------------------
+// Move text.
+void moveToText(Move m, char* out);          // out: at least 6 characters; 0 gives "null"
+extern char bestMoveText[8];                 // "0000" until the first variation is written
+void pvToText(const Move* pv, char* out);    // out: at least 384 characters
+void logDiagram(const Position& pos);        // the position drawn in the log, if one is open
+
+// Finds the move whose text is exactly `text` among genAllMoves of cur and makes it into
+// next (with next.incheck set). Returns false, leaving next untouched, when none matches.
+bool textToMove(const Position& cur, Position& next, const char* text);

@@ -1,0 +1,12 @@
+#include "eval/eval.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// Not built yet: every entry point here stops the program visibly.
+[[noreturn]] static void unfinished(const char* what) {
+  std::fprintf(stderr, "%s: not built yet\n", what);
+  std::abort();
+}
+
+void loadPersonality(const char*) { unfinished("loadPersonality"); }

@@ -1,0 +1,9 @@
+set(VARN_EVAL_SOURCES
+  src/eval/weights.cpp
+  src/eval/personality.cpp
+  src/eval/tables.cpp
+  src/eval/evaluate.cpp
+  src/eval/pawns.cpp
+  src/eval/endgame.cpp
+  src/eval/caches.cpp
+)

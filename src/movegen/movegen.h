@@ -1,0 +1,111 @@
+// Move generation: attack tables, make, the list generators, the staged generator, the attack
+// and check queries and the static exchange evaluation.
+#pragma once
+
+#include "board/board.h"
+
+// ---------------------------------------------------------------------------------------
+// Attack tables, read-only after initAttackTables().
+extern Bitboard knightAttacks[64];
+extern Bitboard kingAttacks[64];
+extern Bitboard diagonalLines[64];   // both diagonals through s, s included
+extern Bitboard straightLines[64];   // rank and file through s, s included
+extern Bitboard queenLines[64];
+extern Bitboard between[64][64];     // squares strictly between two squares on a line
+extern Bitboard relativeRank[8][2];  // [k][colour]: the (k+1)-th rank from colour's side
+extern Bitboard threeFiles[64];
+
+// The four line directions, in this fixed order.
+enum LineDirection : int { LINE_DIAGONAL = 0, LINE_ANTIDIAGONAL = 1, LINE_FILE = 2, LINE_RANK = 3 };
+
+// The squares a slider on s reaches along one line for one occupancy pattern, ascending.
+struct LineList {
+  std::int8_t count;
+  std::uint8_t squares[7];
+};
+
+extern Bitboard lineMask[4][64];
+extern std::uint64_t lineMultiplier[4][64];
+extern LineList lineSquares[4][64][64];
+extern Bitboard lineAttacks[4][64][64];
+
+inline int lineIndex(int d, int s, Bitboard occ) {
+  return int(((occ & lineMask[d][s]) * lineMultiplier[d][s]) >> 58);
+}
+inline const LineList& lineList(int d, int s, Bitboard occ) {
+  return lineSquares[d][s][lineIndex(d, s, occ)];
+}
+inline Bitboard lineAttack(int d, int s, Bitboard occ) {
+  return lineAttacks[d][s][lineIndex(d, s, occ)];
+}
+inline Bitboard bishopAttacks(int s, Bitboard occ) {
+  return lineAttack(LINE_DIAGONAL, s, occ) | lineAttack(LINE_ANTIDIAGONAL, s, occ);
+}
+inline Bitboard rookAttacks(int s, Bitboard occ) {
+  return lineAttack(LINE_FILE, s, occ) | lineAttack(LINE_RANK, s, occ);
+}
+
+void initAttackTables();
+
+// ---------------------------------------------------------------------------------------
+// Make. Copies parent into child and plays m there (m = 0 is the null move). Returns 1 when
+// the move was made, 0 when it could not be (no piece of the side to move on its square).
+int make(const Position& parent, Position& child, Move m);
+
+// ---------------------------------------------------------------------------------------
+// Attack and check queries. Colour arguments use only bit 0.
+Bitboard attackedBy(const Position& pos, int colour);
+int kingInCheckByMap(const Position& pos, int colour);
+int kingInCheck(const Position& pos, int colour);
+int givesCheck(const Position& pos, Move m);
+int lastMoveThreat(const Position& pos);
+
+// Static exchange evaluation, in pawn units.
+int see(const Position& pos, Move m, int flip);
+int seeThreat(const Position& pos, Move m, int flip);
+int hangingThreat(const Position& pos);
+
+// ---------------------------------------------------------------------------------------
+// List generators: write pseudo-legal moves into out (at least 256 entries) and return the
+// count. The order of each list is fixed; the staged generator's stable sort relies on it.
+int genCaptures(const Position& pos, Move* out);
+int genCapturesAndChecks(const Position& pos, Move* out);
+int genEvasions(const Position& pos, Move* out);
+int genCastling(const Position& pos, int colour, Move* out);
+int genPawnPushes(const Position& pos, int colour, Move* out);
+int genDoubleSteps(const Position& pos, int colour, Move* out);
+int genKnightQuiet(const Position& pos, int colour, Move* out);
+int genBishopQuiet(const Position& pos, int colour, Move* out);
+int genRookQuiet(const Position& pos, int colour, Move* out);
+int genQueenQuiet(const Position& pos, int colour, Move* out);
+int genKingQuiet(const Position& pos, int colour, Move* out);
+int genAllMoves(const Position& pos, Move* out);
+int genCapturesOn(const Position& pos, int square, Move* out);
+int genBlocks(const Position& pos, Bitboard targets, Move* out);
+int genEnPassant(const Position& pos, Move* out);
+
+// ---------------------------------------------------------------------------------------
+// Staged generator. Modes: 0 full width, 1 first quiescence ply (captures and checks),
+// 2 deeper quiescence (captures), 3 check evasions.
+constexpr int GEN_DEFERRED_RESERVE = 256;  // room for deferred captures before the quiet moves
+
+struct MoveGenerator {
+  const Position* pos;
+  std::int32_t mode;
+  std::int32_t stageIndex;
+  std::int32_t stage;
+  std::int32_t count;
+  std::int32_t n;
+  std::int32_t hashMove;
+  std::int32_t firstKiller;
+  std::int32_t secondKiller;
+  std::int32_t moves[GEN_DEFERRED_RESERVE + 256];  // key in bits 16-31, move in bits 0-15
+  std::int32_t bad;
+  std::int32_t tried[4];
+  std::int32_t tc;
+};
+
+void genInit(const Position& pos, MoveGenerator& g, int mode, Move hashMove, Move firstKiller,
+             Move secondKiller);
+Move nextMove(MoveGenerator& g);
+int isPseudoLegal(const Position& pos, Move m);

@@ -1,0 +1,14 @@
+#include "movegen/movegen.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// Not built yet: every entry point here stops the program visibly.
+[[noreturn]] static void unfinished(const char* what) {
+  std::fprintf(stderr, "%s: not built yet\n", what);
+  std::abort();
+}
+
+int see(const Position&, Move, int) { unfinished("see"); }
+int seeThreat(const Position&, Move, int) { unfinished("seeThreat"); }
+int hangingThreat(const Position&) { unfinished("hangingThreat"); }

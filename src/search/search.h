@@ -1,0 +1,90 @@
+// Search: search-wide state, iterative deepening, root, principal-variation, zero-window and
+// quiescence searches, killers and history, transposition table.
+#pragma once
+
+#include "board/board.h"
+
+// ---------------------------------------------------------------------------------------
+// Score conventions (centipawns, side to move's view).
+constexpr int MATE = 32000;
+constexpr int INFINITE = 32001;
+constexpr int MATE_BOUND = 31800;
+
+constexpr int matedIn(int ply) { return ply - MATE; }
+constexpr int scoreToTT(int s, int ply) {
+  return s >= MATE_BOUND ? s + ply : s <= -MATE_BOUND ? s - ply : s;
+}
+constexpr int scoreFromTT(int s, int ply) {
+  return s >= MATE_BOUND ? s - ply : s <= -MATE_BOUND ? s + ply : s;
+}
+void scoreText(int score, char* out);  // "cp N" or "mate N"; out: at least 16 characters
+
+constexpr int PV_LENGTH = 64;  // a variation: moves from index 0, ended by the first 0
+
+// ---------------------------------------------------------------------------------------
+// Search-wide state.
+extern std::uint32_t tickCount;
+extern int abortSearch;         // set by "stop" and at the hard deadline
+extern int ponderMode;          // 1 while pondering; "ponderhit" clears it
+extern int stopAfterIteration;
+extern double searchStart;
+extern double hardDeadline;
+extern Move easyMove;
+extern int bestChanges;
+extern int firstSearch;
+extern double totalMoveTime;
+
+// True when the child (just made) repeats an earlier position with the same side to move.
+bool isRepetition(const Position& child);
+
+// ---------------------------------------------------------------------------------------
+// The searches.
+int iterate(Position& root, int depthLimit, double budget);
+int searchRoot(Position& root, int depth, int alpha, int beta, Move* pv);
+int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv);
+int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude);
+int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv);
+
+// ---------------------------------------------------------------------------------------
+// Killers and history.
+constexpr int KILLER_PLIES = 128;
+extern Move killer1[KILLER_PLIES];
+extern Move killer2[KILLER_PLIES];
+extern Move checkKiller1[KILLER_PLIES];
+extern Move checkKiller2[KILLER_PLIES];
+extern std::uint64_t historyGood[2][8][64];
+extern std::uint64_t historyBad[2][8][64];
+void ageHistory();
+
+// ---------------------------------------------------------------------------------------
+// Transposition table: buckets of four 16-byte entries.
+struct TransEntry {
+  std::uint64_t key;    // 0 marks an empty slot
+  std::int16_t score;   // mate scores relative to the storing node
+  std::int16_t move;
+  std::int16_t depth;   // half-plies; the quiescence search stores 0 or -2
+  std::uint8_t type;    // 1 upper bound, 2 lower bound, 3 exact
+  std::uint8_t age;
+};
+static_assert(sizeof(TransEntry) == 16, "a table entry is 16 bytes");
+
+struct alignas(64) TransBucket {
+  TransEntry slot[4];
+};
+static_assert(sizeof(TransBucket) == 64, "a bucket is one 64-byte block");
+
+struct TransTable {
+  std::int32_t count;   // buckets, a power of two
+  std::int32_t mask;    // count - 1
+  std::int32_t age;     // search generation 0..255
+  TransBucket* table;   // null when switched off
+};
+
+extern TransTable tt;  // the process's table
+
+TransTable ttAlloc(int megabytes);
+void ttClear(TransTable& t);
+void ttNewSearch(TransTable& t);
+void ttFree(TransTable& t);
+TransEntry* ttProbe(const TransTable& t, std::uint64_t key);
+void ttStore(TransTable& t, std::uint64_t key, int depth, int score, int type, Move move);

@@ -1,0 +1,10 @@
+set(VARN_SEARCH_SOURCES
+  src/search/state.cpp
+  src/search/iterate.cpp
+  src/search/root.cpp
+  src/search/pvs.cpp
+  src/search/zerowindow.cpp
+  src/search/quiesce.cpp
+  src/search/history.cpp
+  src/search/tt.cpp
+)

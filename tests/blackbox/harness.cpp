@@ -1,0 +1,1 @@
+// The black-box harness: starts an engine program with pipes and talks UCI to it.

@@ -1,0 +1,15 @@
+# The black-box tests: the real programs, started with pipes. VARN64 and VARN32 in the
+# environment override the paths (for example to test sanitizer builds).
+add_executable(blackbox_tests
+  ${CMAKE_CURRENT_LIST_DIR}/harness.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
+)
+target_link_libraries(blackbox_tests PRIVATE GTest::gtest GTest::gtest_main)
+target_include_directories(blackbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(blackbox_tests PRIVATE
+  VARN64_PATH="${CMAKE_SOURCE_DIR}/build/varn64"
+  VARN32_PATH="${CMAKE_SOURCE_DIR}/build/varn32"
+  VARN_TOOL_PATH="${CMAKE_SOURCE_DIR}/build/varn-tool"
+  VARN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+add_test(NAME blackbox COMMAND blackbox_tests --gtest_brief=1)
+set_tests_properties(blackbox PROPERTIES TIMEOUT 900)

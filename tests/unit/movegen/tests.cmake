@@ -1,0 +1,3 @@
+varn_unit_test(unit_movegen
+  ${CMAKE_CURRENT_LIST_DIR}/movegen_test.cpp
+)

@@ -1,0 +1,3 @@
+varn_unit_test(unit_search
+  ${CMAKE_CURRENT_LIST_DIR}/search_test.cpp
+)

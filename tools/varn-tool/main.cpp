@@ -1,0 +1,38 @@
+#include <cstdio>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "tools/varn-tool/tool.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  int (*run)(int argc, char** argv);
+  const char* usage;
+};
+
+const Subcommand subcommands[] = {
+    {"perft", toolPerft, "perft DEPTH [FEN]        count leaf nodes per root move"},
+    {"eval", toolEval, "eval [-personality FILE] [FEN]   static evaluation, term by term"},
+    {"book", toolBook, "book OUT [IN]            write a book file from a list of lines"},
+};
+
+int usage(const char* program) {
+  std::fprintf(stderr, "usage: %s COMMAND [ARGUMENTS]\n\ncommands:\n", program);
+  for (const Subcommand& s : subcommands) std::fprintf(stderr, "  %s\n", s.usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage(argv[0]);
+  for (const Subcommand& s : subcommands)
+    if (std::strcmp(argv[1], s.name) == 0) {
+      initTables();
+      return s.run(argc - 2, argv + 2);
+    }
+  std::fprintf(stderr, "%s: unknown command \"%s\"\n", argv[0], argv[1]);
+  return usage(argv[0]);
+}

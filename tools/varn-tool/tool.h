@@ -1,0 +1,7 @@
+// varn-tool: the developers' and users' companion of the engine. It links the engine library
+// and never changes what the engine programs do.
+#pragma once
+
+int toolPerft(int argc, char** argv);  // perft DEPTH [FEN...]
+int toolEval(int argc, char** argv);   // eval [-personality FILE] [FEN...]
+int toolBook(int argc, char** argv);   // book OUT [IN]
