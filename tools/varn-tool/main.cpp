@@ -16,6 +16,8 @@ const Subcommand subcommands[] = {
     {"perft", toolPerft, "perft DEPTH [FEN]        count leaf nodes per root move"},
     {"eval", toolEval, "eval [-personality FILE] [FEN]   static evaluation, term by term"},
     {"book", toolBook, "book OUT [IN]            write a book file from a list of lines"},
+    {"bench", toolBench, "bench [ENGINE...]        node signature and speed of the bench positions"},
+    {"selfplay", toolSelfplay, "selfplay [OPTIONS]       games between two engine programs"},
 };
 
 int usage(const char* program) {

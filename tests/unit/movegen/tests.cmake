@@ -1,3 +1,4 @@
 varn_unit_test(unit_movegen
   ${CMAKE_CURRENT_LIST_DIR}/movegen_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/staged_test.cpp
 )
