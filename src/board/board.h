@@ -134,6 +134,14 @@ constexpr int GAME_HISTORY_SIZE = 1024;
 extern Position gameHistory[GAME_HISTORY_SIZE];
 extern int gameIndex;
 
+// Whether a record can be played from: exactly one king a side, at most 16 pieces and 8
+// pawns a side, no pawn on the first or last rank, and the side not to move not in check.
+// Move lists, the generator's buffers and the search rely on it; readFen accepts any board,
+// so whoever takes a position from outside tests it. positionProblem names the first rule
+// broken (null when there is none).
+const char* positionProblem(const Position& pos);
+bool positionPlayable(const Position& pos);
+
 // ---------------------------------------------------------------------------------------
 // Random numbers and Zobrist keys.
 void mtSeed(std::uint32_t seed);

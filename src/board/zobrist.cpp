@@ -1,17 +1,48 @@
+// Zobrist keys. The tables are drawn in a fixed order from MT19937 seeded with 1027; book
+// files store keys made from them, so the order, the seed and the castling term are part of
+// the book format.
 #include "board/board.h"
-
-#include <cstdio>
-#include <cstdlib>
-
-// Not built yet: every entry point here stops the program visibly.
-[[noreturn]] static void unfinished(const char* what) {
-  std::fprintf(stderr, "%s: not built yet\n", what);
-  std::abort();
-}
 
 std::uint64_t pieceKeys[2][8][64];
 std::uint64_t pawnKingKeys[2][8][64];
-void initKeys() {}
-std::uint64_t castleKey(Bitboard) { unfinished("castleKey"); }
-std::uint64_t computeKey(const Position&) { unfinished("computeKey"); }
-std::uint64_t computePawnKingKey(const Position&) { unfinished("computePawnKingKey"); }
+
+void initKeys() {
+  mtSeed(1027u);
+  // Four draws per entry, also for the slots that carry no pawn-and-king key: the discarded
+  // draws keep every later entry at its fixed value.
+  for (int c = 0; c < 2; c++)
+    for (int t = 0; t < 8; t++)
+      for (int s = 0; s < 64; s++) {
+        std::uint64_t r1 = mtNext();
+        std::uint64_t r2 = mtNext();
+        std::uint64_t r3 = mtNext();
+        std::uint64_t r4 = mtNext();
+        pieceKeys[c][t][s] = (r1 << 32) | r2;
+        pawnKingKeys[c][t][s] = (t == PAWN || t == KING) ? ((r3 << 32) | r4) : 0;
+      }
+}
+
+// Nonzero only for the rights whose two squares are both touched: bit 0 survives when a1 and
+// e1 are touched, bit 7 for h1 and e1, bit 56 for a8 and e8, bit 63 for h8 and e8.
+std::uint64_t castleKey(Bitboard m) {
+  return (((m >> 4) | (m << 3)) & m) * 0x1155d399ULL;
+}
+
+std::uint64_t computeKey(const Position& pos) {
+  std::uint64_t key = pieceKeys[0][0][pos.ctm & 1];
+  for (int c = 0; c < 2; c++)
+    for (int t = PAWN; t <= KING; t++)
+      for (Bitboard b = pos.pieces[c][t]; b;) key ^= pieceKeys[c][t][popLowBit(b)];
+  key ^= castleKey(pos.moved & CASTLE_SQUARES);
+  if (pos.ep) key ^= pieceKeys[1][0][lowBit(pos.ep)];
+  return key;
+}
+
+std::uint64_t computePawnKingKey(const Position& pos) {
+  std::uint64_t key = 0;
+  for (int c = 0; c < 2; c++) {
+    for (Bitboard b = pos.pieces[c][PAWN]; b;) key ^= pawnKingKeys[c][PAWN][popLowBit(b)];
+    for (Bitboard b = pos.pieces[c][KING]; b;) key ^= pawnKingKeys[c][KING][popLowBit(b)];
+  }
+  return key;
+}

@@ -1,8 +1,14 @@
+// The clock, the message log and the protocol output.
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "driver/driver.h"
 
@@ -27,9 +33,20 @@ double clockNow() { return readClock(cpuSetting); }
 
 FILE* logStream() { return logFile; }
 
+bool openLog(const char* fileName) {
+  logFile = std::fopen(fileName, "a+");
+  if (!logFile) {
+    std::fprintf(stderr, "Cannot open log file \"%s\": %s; running without a log\n", fileName,
+                 std::strerror(errno));
+    return false;
+  }
+  std::setvbuf(logFile, nullptr, _IONBF, 0);
+  return true;
+}
+
 void logMessage(const char* format, ...) {
   if (!logFile) return;
-  char buffer[8192];
+  char buffer[8192];  // longer messages are cut (only an echoed input line can be longer)
   va_list args;
   va_start(args, format);
   std::vsnprintf(buffer, sizeof buffer, format, args);
@@ -38,10 +55,41 @@ void logMessage(const char* format, ...) {
   std::fflush(logFile);
 }
 
+// Writes all bytes to a descriptor. Standard input is non-blocking, and on a terminal it
+// shares its open file description with standard output, so a write can fail with EAGAIN:
+// wait until the descriptor takes data again and go on.
+static void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= std::size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p = {fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      return;  // the reader has gone: nothing sensible is left to do with the text
+    }
+  }
+}
+
 void uciOut(const char* format, ...) {
+  char buffer[4096];
   va_list args;
   va_start(args, format);
-  std::vprintf(format, args);
+  va_list again;
+  va_copy(again, args);
+  int size = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  std::fflush(stdout);
+  if (size >= int(sizeof buffer)) {
+    // Only replies that echo a long input text get here.
+    std::string big(std::size_t(size) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, again);
+    writeAll(1, big.data(), std::size_t(size));
+  } else if (size > 0) {
+    writeAll(1, buffer, std::size_t(size));
+  }
+  va_end(again);
 }

@@ -2,7 +2,10 @@
 // line, the clock and the message log.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "board/board.h"
 
@@ -20,6 +23,9 @@ extern int hd1Setting;      // move-count pruning limit at depths 2 and 3, defau
 extern int hd2Setting;      // the same at depths 4 and 5, default 14
 extern int ponderOption;    // "Ponder", stored and echoed
 
+extern std::string logFileName;  // -log: empty = no log
+extern int gameInitialised;      // set by the first "isready"
+
 // Late-move reduction by move count: entry i = 3 log10(i), entry 0 = 0.
 extern double reductionTable[256];
 
@@ -31,11 +37,28 @@ void initTables();
 int varnMain(int argc, char** argv);
 
 // ---------------------------------------------------------------------------------------
+// Command line: a table of options {name, kind, setting}. Parsing writes its messages to
+// standard error and returns false on a bad command line; the caller prints the usage text.
+bool parseCommandLine(int argc, char** argv);
+void printUsage(const char* programName);
+// The limits start-up applies after a successful parse (razor at most 8).
+void clampSettings();
+
+// Decimal text to a number as the command line and the UCI commands read it: leading blanks
+// skipped, optional sign, digits up to the first non-digit, no digits give 0. Saturates at
+// the limits of the type instead of overflowing.
+std::int64_t parseInt64(const char* text);
+int parseInt(const char* text);
+
+// ---------------------------------------------------------------------------------------
 // Clock and log.
 double clockNow();                 // seconds, on the clock chosen by cpuSetting
 double readClock(int cpu);
 FILE* logStream();                 // the open log or null
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Opens the log for appending, unbuffered; on failure says so on standard error and the
+// engine runs without a log. Returns whether a log is open.
+bool openLog(const char* fileName);
 
 // One protocol line (or part of one) to standard output, flushed at once.
 void uciOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -44,6 +67,21 @@ void uciOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The UCI interpreter: reads at most one complete line and carries it out. Called by the
 // idle loop and, during a search, by the search's periodic check.
 void uciPoll();
+// Carries out one input line (with or without its line end) as the poll does: logged,
+// tokenised and dispatched, put off if a search is running. Also the in-process entry for
+// tests and fuzzing.
+void uciRunLine(const std::string& line);
+// True when standard input has ended and no command is left to carry out: the idle loop
+// then has nothing to wait for.
+bool uciInputDone();
+
+// The 32-bit hash by which the interpreter recognises its command words (5381, then
+// hash * 33 + c for each byte c taken as a signed char, modulo 2^32).
+constexpr std::uint32_t commandHash(std::string_view word) {
+  std::uint32_t h = 5381;
+  for (char c : word) h = h * 33u + std::uint32_t(std::int32_t(static_cast<signed char>(c)));
+  return h;
+}
 
 // ---------------------------------------------------------------------------------------
 // Time allocation: the "go" values turned into a depth limit and a budget in seconds.

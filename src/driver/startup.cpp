@@ -1,7 +1,13 @@
+// Start-up and the idle loop.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "book/book.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
@@ -16,15 +22,67 @@ const char ENGINE_NAME[] = "Varn32";
 
 double reductionTable[256];
 
-void initTables() {
+static void initReductionTable() {
   reductionTable[0] = 0.0;
   for (int i = 1; i < 256; i++) reductionTable[i] = 3.0 * std::log10(double(i));
+}
+
+void initTables() {
+  initReductionTable();
   initAttackTables();
   initKeys();
   initEval();
 }
 
-int varnMain(int, char**) {
-  std::fprintf(stderr, "varnMain: not built yet\n");
-  return 1;
+// The search polls standard input, so it must never block: O_NONBLOCK on descriptor 0.
+static void makeInputNonBlocking() {
+  int flags = fcntl(0, F_GETFL);
+  if (flags == -1 || fcntl(0, F_SETFL, flags | O_NONBLOCK) == -1) {
+    std::fprintf(stderr, "Error with fcntl\n");
+    std::exit(1);
+  }
+}
+
+static void sleepMicroseconds(long us) {
+  timespec t = {0, us * 1000};
+  nanosleep(&t, nullptr);
+}
+
+int varnMain(int argc, char** argv) {
+  initReductionTable();
+  initAttackTables();
+  makeInputNonBlocking();
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+  if (!parseCommandLine(argc, argv)) {
+    printUsage(argc > 0 ? argv[0] : "varn");
+    std::exit(255);
+  }
+  clampSettings();
+
+  if (!logFileName.empty()) openLog(logFileName.c_str());
+
+  initKeys();
+  initEval();  // evaluation tables from the default weights; empties the caches
+
+  std::fprintf(stderr, "Varn Version %s\n", VARN_VERSION);
+
+  if (reportFlag) std::exit(bookReport("varn.book"));
+
+  if (hashMegabytes != 0) {
+    tt = ttAlloc(hashMegabytes);
+    if (!tt.table) {
+      std::fprintf(stderr, "Hash table of %d meg not available; hash tables turned off\n",
+                   hashMegabytes);
+      hashMegabytes = 0;
+    }
+  }
+
+  // The idle loop. Once standard input has ended for good there is nothing to wait for, so
+  // the loop only naps (the process stays until it is killed, as a GUI expects).
+  for (;;) {
+    uciPoll();
+    sleepMicroseconds(uciInputDone() ? 50000 : 200);
+  }
 }

@@ -1,3 +1,44 @@
+// Time allocation: the "go" limits turned into a depth limit and a budget in seconds.
+//
+// The budget is a steady share of the remaining clock plus most of the increment, capped at
+// a fifth of the clock, never below 5 milliseconds. Searches that are not meant to stop on
+// time get a budget of 366 days.
+#include <algorithm>
+
 #include "driver/driver.h"
 
-SearchLimits computeLimits(const GoValues&, int) { return SearchLimits{1, 0.005}; }
+namespace {
+constexpr double NO_TIME_LIMIT = 31622400.0;  // 366 days
+constexpr double MIN_BUDGET = 0.005;
+constexpr double MAX_CLOCK_SHARE = 0.2;
+constexpr double INCREMENT_SHARE = 0.9;
+constexpr double INCREMENT_PRESENT = 0.00001;
+constexpr int TIMED_DEPTH = 99;
+constexpr int INFINITE_DEPTH = 100;
+}  // namespace
+
+SearchLimits computeLimits(const GoValues& go, int sideToMove) {
+  if (go.infinite) return {INFINITE_DEPTH, NO_TIME_LIMIT};
+  if (go.depth > 0) return {go.depth, NO_TIME_LIMIT};
+  // Negative times (some interfaces send them after a time forfeit) count as 0.
+  if (go.movetime > 0) {
+    logMessage("Time Left: %8.1f\n", go.movetime);
+    return {TIMED_DEPTH, go.movetime};
+  }
+  double clock = std::max(0.0, sideToMove ? go.btime : go.wtime);
+  double increment = std::max(0.0, sideToMove ? go.binc : go.winc);
+  // A negative move count would make the divisor zero or negative: it counts as absent.
+  int movesToGo = std::max(go.movestogo, 0);
+  // A negative depth also takes this rule, with the move count it came with.
+  if (movesToGo != 0 || go.depth < 0) {
+    // The margin of 5 moves keeps something in hand for the moves after the control.
+    double goal = clock / (movesToGo + 5.0);
+    logMessage("We have %8.1f seconds to make %d moves = %8.1f goal\n", clock, movesToGo, goal);
+    return {TIMED_DEPTH, std::max(goal, MIN_BUDGET)};
+  }
+  double rest = std::max(0.0, clock - increment);
+  double goal = increment > INCREMENT_PRESENT ? INCREMENT_SHARE * increment + rest / 30
+                                              : INCREMENT_SHARE * increment + 0.025 * rest;
+  goal = std::min(goal, MAX_CLOCK_SHARE * clock);
+  return {TIMED_DEPTH, std::max(goal, MIN_BUDGET)};
+}

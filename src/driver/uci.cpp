@@ -1,3 +1,373 @@
-#include "driver/driver.h"
+// The UCI interpreter: the poll that reads one line of standard input and carries it out.
+//
+// The poll is called by the idle loop and, during a search, by the search's periodic check.
+// Input is read with read() into our own buffer and split at line ends, so a line that
+// arrives in pieces runs only once it is complete. During a search only the commands that
+// concern the running search act at once ("stop", "ponderhit", "isready", "uci", "quit");
+// the others are kept in order and carried out by the idle loop after the search.
+#include <unistd.h>
 
-void uciPoll() {}
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "search/search.h"
+
+int gameInitialised = 0;
+
+namespace {
+
+constexpr std::size_t MAX_LINE = 29999;     // characters of one line, its line end excluded
+constexpr std::size_t MAX_DEFERRED = 1000;  // commands kept while a search runs
+
+constexpr std::uint32_t CMD_UCI = commandHash("uci");
+constexpr std::uint32_t CMD_ISREADY = commandHash("isready");
+constexpr std::uint32_t CMD_POSITION = commandHash("position");
+constexpr std::uint32_t CMD_GO = commandHash("go");
+constexpr std::uint32_t CMD_STOP = commandHash("stop");
+constexpr std::uint32_t CMD_PONDERHIT = commandHash("ponderhit");
+constexpr std::uint32_t CMD_SETOPTION = commandHash("setoption");
+constexpr std::uint32_t CMD_UCINEWGAME = commandHash("ucinewgame");
+constexpr std::uint32_t CMD_QUIT = commandHash("quit");
+static_assert(CMD_UCI == 0x0b88b1c6 && CMD_ISREADY == 0xaaebbe96 && CMD_POSITION == 0x4cef7aba &&
+              CMD_GO == 0x005977fb && CMD_STOP == 0x7c9e1b4b && CMD_PONDERHIT == 0x5d4738f2 &&
+              CMD_SETOPTION == 0x687891ea && CMD_UCINEWGAME == 0x0964e38a &&
+              CMD_QUIT == 0x7c9d0608);
+
+// Input not yet handed out as lines.
+std::string pending;
+bool inputEnded = false;
+bool discarding = false;  // inside an over-long line: drop everything up to its line end
+
+// A command put off until the search has ended, or the start position that the first
+// "isready" of a search asked for.
+struct Deferred {
+  bool startPosition;
+  std::string line;
+};
+std::deque<Deferred> deferred;
+bool searching = false;
+bool gameSetUp = false;  // record 0 holds a position read by "position" or "isready"
+
+using Tokens = std::vector<std::string_view>;
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void tokenise(std::string_view line, Tokens& tokens) {
+  tokens.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isSeparator(line[i])) i++;
+    std::size_t start = i;
+    while (i < line.size() && !isSeparator(line[i])) i++;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+}
+
+// Takes the next complete line (with its line end) out of the input. At the end of input a
+// last line without a line end counts as complete.
+bool takeLine(std::string& line) {
+  for (;;) {
+    std::size_t end = pending.find('\n');
+    if (discarding) {
+      if (end == std::string::npos) {
+        pending.clear();
+      } else {
+        pending.erase(0, end + 1);
+        discarding = false;
+        continue;
+      }
+    } else if (end != std::string::npos) {
+      line.assign(pending, 0, end + 1);
+      pending.erase(0, end + 1);
+      if (end <= MAX_LINE) return true;
+      uciOut("info string input line longer than %zu characters ignored\n", MAX_LINE);
+      continue;
+    } else if (pending.size() > MAX_LINE) {
+      uciOut("info string input line longer than %zu characters ignored\n", MAX_LINE);
+      pending.clear();
+      discarding = true;
+    }
+    if (inputEnded) {
+      if (pending.empty() || discarding) return false;
+      line.swap(pending);
+      pending.clear();
+      return true;
+    }
+    char chunk[4096];
+    ssize_t n = read(0, chunk, sizeof chunk);
+    if (n > 0) {
+      pending.append(chunk, std::size_t(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      return false;
+    } else {
+      inputEnded = true;  // end of file, or an input that cannot be read any more
+    }
+  }
+}
+
+std::string str(std::string_view v) { return std::string(v); }
+
+void setUpStartPosition() {
+  gameIndex = 0;
+  readFen(gameHistory[0], START_FEN);
+  gameSetUp = true;
+}
+
+void cmdUci() {
+  uciOut("id name %s %s\n", ENGINE_NAME, VARN_VERSION);
+  uciOut("id author Velmora\n");
+  uciOut("option name Ponder type check default true\n");
+  uciOut("option name Hash type spin default %d min 0 max 4096\n", 32);
+  uciOut("option name personalityFile type string default <empty>\n");
+  uciOut("uciok\n");
+}
+
+void cmdIsready() {
+  if (!gameInitialised) {
+    gameInitialised = 1;
+    // During a search the game must stay as it is: set it up once the search has ended.
+    if (searching)
+      deferred.push_back({true, {}});
+    else
+      setUpStartPosition();
+  }
+  uciOut("readyok\n");
+}
+
+void cmdPosition(const Tokens& tok) {
+  std::string fen;
+  std::size_t next;  // where the search for "moves" starts
+  if (tok.size() > 1 && tok[1] == "fen") {
+    // The four fields (board, side, castling, en passant); the move counters are not read.
+    // Fewer fields are joined as they are, and "moves" ends them early.
+    next = 2;
+    for (; next < tok.size() && next < 6 && tok[next] != "moves"; next++) {
+      if (next > 2) fen += ' ';
+      fen += tok[next];
+    }
+  } else if (tok.size() > 1 && tok[1] == "startpos") {
+    fen = START_FEN;
+    next = 2;
+  } else {
+    std::fprintf(stderr, "Error here!\n");
+    std::exit(1);
+  }
+  gameIndex = 0;
+  readFen(gameHistory[0], fen.c_str());
+  gameSetUp = true;
+
+  while (next < tok.size() && tok[next] != "moves") next++;
+  // A set-up the engine cannot play from is kept (so the "fen" echo shows what was read),
+  // but its moves are not made and "go" will not search it.
+  if (const char* problem = positionProblem(gameHistory[0])) {
+    uciOut("info string position refused: %s%s\n", problem,
+           next < tok.size() ? ", moves ignored" : "");
+    next = tok.size();
+  }
+  for (next++; next < tok.size(); next++) {
+    if (gameIndex + 1 >= GAME_HISTORY_SIZE) {
+      uciOut("info string more than %d moves, the moves from %s on are ignored\n",
+             GAME_HISTORY_SIZE - 1, str(tok[next]).c_str());
+      break;
+    }
+    std::string text = str(tok[next]);
+    if (!textToMove(gameHistory[gameIndex], gameHistory[gameIndex + 1], text.c_str())) {
+      uciOut("info string move %s not found, the moves from it on are ignored\n", text.c_str());
+      break;
+    }
+    // The generator's moves are pseudo-legal: one that leaves the mover's king attacked
+    // would let the search capture a king.
+    if (!positionPlayable(gameHistory[gameIndex + 1])) {
+      uciOut("info string move %s is illegal here, the moves from it on are ignored\n",
+             text.c_str());
+      break;
+    }
+    gameIndex++;
+  }
+  char out[128];
+  writeFen(gameHistory[gameIndex], out);
+  uciOut("info string fen = %s\n", out);
+}
+
+// A clock value in milliseconds as seconds; a negative value counts as 0.
+double milliseconds(std::string_view token) {
+  std::int64_t ms = parseInt64(str(token).c_str());
+  return ms < 0 ? 0.0 : double(ms) * 0.001;
+}
+
+void cmdGo(const Tokens& tok) {
+  ponderMode = 0;
+  GoValues go;
+  for (std::size_t i = 1; i < tok.size(); i++) {
+    std::string_view word = tok[i];
+    if (word == "infinite") {
+      go.infinite = true;
+      continue;
+    }
+    if (word == "ponder") {
+      ponderMode = 1;
+      continue;
+    }
+    bool takesValue = word == "wtime" || word == "btime" || word == "winc" || word == "binc" ||
+                      word == "movestogo" || word == "movetime" || word == "depth";
+    if (!takesValue || i + 1 >= tok.size()) continue;  // unknown word, or no value left
+    std::string_view value = tok[++i];
+    if (word == "wtime") go.wtime = milliseconds(value);
+    else if (word == "btime") go.btime = milliseconds(value);
+    else if (word == "winc") go.winc = milliseconds(value);
+    else if (word == "binc") go.binc = milliseconds(value);
+    else if (word == "movestogo") go.movestogo = parseInt(str(value).c_str());
+    else if (word == "movetime") go.movetime = double(parseInt64(str(value).c_str())) * 0.001;
+    else go.depth = parseInt(str(value).c_str());
+  }
+
+  if (!gameSetUp) setUpStartPosition();
+  Position& root = gameHistory[gameIndex];
+  if (const char* problem = positionProblem(root)) {
+    uciOut("info string position refused: %s, no search\n", problem);
+    uciOut("bestmove 0000\n");
+    return;
+  }
+  SearchLimits limits = computeLimits(go, sideToMove(root));
+  searching = true;
+  iterate(root, limits.maxDepth, limits.budget);
+  searching = false;
+}
+
+void lowerCase(std::string& s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+}
+
+void cmdSetoption(const Tokens& tok, const std::string& raw) {
+  // "name" and "value" switch the collecting; each word is added with a blank before it.
+  std::string name, value;
+  std::string* into = nullptr;
+  for (std::size_t i = 1; i < tok.size(); i++) {
+    if (tok[i] == "name") {
+      into = &name;
+    } else if (tok[i] == "value") {
+      into = &value;
+    } else if (into) {
+      *into += ' ';
+      *into += tok[i];
+    }
+  }
+  lowerCase(name);
+  lowerCase(value);
+  const char* nameText = name.empty() ? "" : name.c_str() + 1;
+  const char* valueText = value.empty() ? "" : value.c_str() + 1;
+
+  if (std::strcmp(nameText, "hash") == 0) {
+    int megabytes = parseInt(valueText);
+    if (megabytes > 4096) megabytes = 4096;  // the largest size the option offers
+    ttFree(tt);
+    if (megabytes <= 0) {
+      hashMegabytes = 0;
+      uciOut("info string Hash tables turned OFF\n");
+      logMessage("Hash tables turned off\n");
+      return;
+    }
+    tt = ttAlloc(megabytes);
+    if (!tt.table) {
+      hashMegabytes = 0;
+      uciOut("info string Hash table of %d meg not available, Hash tables turned OFF\n", megabytes);
+      logMessage("Hash tables turned off\n");
+      return;
+    }
+    hashMegabytes = megabytes;
+    ttClear(tt);
+    uciOut("info string Hash table size is now %d meg\n", megabytes);
+  } else if (std::strcmp(nameText, "ponder") == 0) {
+    ponderOption = std::strcmp(valueText, "true") == 0;
+    uciOut("ponder set %s\n", ponderOption ? "ON" : "OFF");
+    logMessage("Ponder set to %d\n", ponderOption);
+  } else if (std::strcmp(nameText, "personalityfile") == 0) {
+    // The path is taken from the raw line, so its case and inner blanks are kept.
+    std::size_t at = raw.find("value");
+    if (at == std::string::npos) {
+      uciOut("info string personality file parse error\n");
+      return;
+    }
+    std::size_t start = at + 6 < raw.size() ? at + 6 : raw.size();
+    while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t')) start++;
+    std::size_t end = raw.size();
+    while (end > start && (raw[end - 1] == '\r' || raw[end - 1] == '\n')) end--;
+    std::string path = raw.substr(start, end - start);
+    loadPersonality(path.c_str());
+    uciOut("info string personality file = |%s|\n", path.c_str());
+  } else {
+    uciOut("info string %s not recognized\n", nameText);
+    logMessage("option %s (value %s) not understood.\n", nameText, valueText);
+  }
+}
+
+// Carries out one line. `fresh` is false for a line that was put off during a search: its
+// log lines were written when it arrived.
+void execute(const std::string& raw, bool fresh) {
+  static Tokens tok;  // keeps its capacity from line to line
+  Tokens local;
+  // A line run from inside a search (isready, stop...) must not disturb the tokens of a
+  // line whose command is still running further up the stack ("go").
+  Tokens& t = searching ? local : tok;
+  if (fresh) logMessage("uci -> %s\n", raw.c_str());
+  tokenise(raw, t);
+  if (t.empty()) return;
+  std::string first = str(t[0]);
+  if (fresh) logMessage("cmd = %s\n", first.c_str());
+
+  std::uint32_t hash = commandHash(t[0]);
+  switch (hash) {
+    case CMD_UCI: cmdUci(); return;
+    case CMD_ISREADY: cmdIsready(); return;
+    case CMD_STOP: abortSearch = 1; return;
+    case CMD_PONDERHIT: ponderMode = 0; return;
+    case CMD_QUIT: std::exit(0);
+    case CMD_UCINEWGAME: return;
+    case CMD_POSITION:
+    case CMD_GO:
+    case CMD_SETOPTION:
+      if (searching) {
+        if (deferred.size() < MAX_DEFERRED)
+          deferred.push_back({false, raw});
+        else
+          uciOut("info string too many commands during the search, %s ignored\n", first.c_str());
+        return;
+      }
+      if (hash == CMD_POSITION) cmdPosition(t);
+      else if (hash == CMD_GO) cmdGo(t);
+      else cmdSetoption(t, raw);
+      return;
+    default:
+      std::fprintf(stderr, "%s%-10s =  0x%09x,\n", "UCI_", first.c_str(), hash);
+      return;
+  }
+}
+
+}  // namespace
+
+void uciRunLine(const std::string& line) { execute(line, true); }
+
+void uciPoll() {
+  // Commands put off during the last search come first, in the order they arrived.
+  if (!searching && !deferred.empty()) {
+    Deferred d = std::move(deferred.front());
+    deferred.pop_front();
+    if (d.startPosition)
+      setUpStartPosition();
+    else
+      execute(d.line, false);
+    return;
+  }
+  // A local line: a poll from inside a "go" must not overwrite the text of that "go".
+  std::string line;
+  if (takeLine(line)) uciRunLine(line);
+}
+
+bool uciInputDone() { return inputEnded && pending.empty() && deferred.empty(); }

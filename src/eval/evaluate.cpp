@@ -1,14 +1,227 @@
-#include "eval/eval.h"
+#include <cmath>
 
-#include <cstdio>
-#include <cstdlib>
+#include "eval/evaltables.h"
+#include "movegen/movegen.h"
 
-// Not built yet: every entry point here stops the program visibly.
-[[noreturn]] static void unfinished(const char* what) {
-  std::fprintf(stderr, "%s: not built yet\n", what);
-  std::abort();
+namespace {
+
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+
+inline Bitboard pawnAttacks(Bitboard pawns, int colour) {
+  return colour == WHITE ? ((pawns & NOT_FILE_H) << 9) | ((pawns & NOT_FILE_A) << 7)
+                         : ((pawns >> 7) & NOT_FILE_A) | ((pawns >> 9) & NOT_FILE_H);
+}
+inline Bitboard fillUp(Bitboard b) {
+  b |= b << 8;
+  b |= b << 16;
+  return b | b << 32;
+}
+inline Bitboard fillDown(Bitboard b) {
+  b |= b >> 8;
+  b |= b >> 16;
+  return b | b >> 32;
 }
 
-int evaluate(const Position&) { unfinished("evaluate"); }
-int computePhase(const Position&) { unfinished("computePhase"); }
-ScorePair computePsq(const Position&) { unfinished("computePsq"); }
+// Rounds to the nearest integer, halves away from zero, as the engine has always done it.
+inline int roundTwentyFourth(int s) {
+  return s >= 0 ? int(std::trunc(double(s) * 0.041666666666666664 + 0.5))
+                : -int(std::trunc(-double(s) * 0.041666666666666664 + 0.5));
+}
+
+// The evaluation proper. With Trace the terms are also written to a breakdown and the
+// evalCache is left alone; without it every trace statement compiles away.
+template <bool Trace>
+int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
+  // 1. Cache.
+  EvalCacheEntry& slot = evalCache[pos.key & (EVAL_CACHE_SIZE - 1)];
+  if constexpr (!Trace)
+    if (slot.key == pos.key) return slot.score;
+
+  // 2. Pawn structure (also for the positions answered by the table below, so that their
+  // structure is in the Etable).
+  const EtableEntry* entry;
+  const ScorePair pawnScore = pawnKingEval(pos, entry);
+  const Bitboard P[2] = {pos.pieces[WHITE][PAWN], pos.pieces[BLACK][PAWN]};
+  const int stm = sideToMove(pos);
+
+  // 3. King and pawn against king: the exact result from the table. A pawn on its first or
+  // last rank (only in a hand-made position) is outside the table and evaluated normally.
+  if (pos.phase == 0 && popCount(P[WHITE] | P[BLACK]) == 1 &&
+      !(pos.pieces[WHITE][KNIGHT] | pos.pieces[BLACK][KNIGHT]) &&
+      ((P[WHITE] | P[BLACK]) & 0x00ffffffffffff00ULL)) {
+    int v = kpkScore(pos);
+    if (stm == BLACK) v = -v;
+    if constexpr (Trace) {
+      bd->kpk = true;
+      bd->pawnStructure = pawnScore;
+      bd->result = v;
+    }
+    return v;
+  }
+
+  ScorePair acc[2] = {0, 0};
+  int material[2] = {0, 0};
+  auto add = [&](int c, EvalTerm term, ScorePair v) {
+    acc[c] = addPair(acc[c], v);
+    if constexpr (Trace) bd->term[term][c] = addPair(bd->term[term][c], v);
+  };
+
+  const Bitboard occ = occupied(pos);
+  const Bitboard pawnAtt[2] = {pawnAttacks(P[WHITE], WHITE), pawnAttacks(P[BLACK], BLACK)};
+
+  // 4. Pieces.
+  for (int c = 0; c < 2; c++) {
+    const int E = c ^ 1;
+    // A position without a king (only a hand-made one) reads square 63 instead of nothing.
+    const Bitboard zone = kingAttacks[lowBit(pos.pieces[E][KING] | squareBit(63))];
+    // Squares count for mobility unless an own pawn stands there or an enemy pawn guards
+    // them; an enemy piece on a guarded square still counts.
+    const Bitboard M = ~P[c] & (~pawnAtt[E] | (pos.pieces[E][ALL] ^ P[E]));
+    const int ownPawns = popCount(P[c]);
+    int attack = 0;
+
+    // 4.1 Advanced passed pawns: free when the step is safe, else blocked.
+    for (int i = 0; i < 8 && entry->passers[c][i]; i++) {
+      int sq = entry->passers[c][i];
+      int stop = c == WHITE ? sq + 8 : sq - 8;
+      bool blocked = (occ & squareBit(stop)) || see(pos, makeMove(sq, stop), stm ^ c) < 0;
+      add(c, TERM_PASSED, blocked ? passedBlocked[c][sq] : passedFree[c][sq]);
+    }
+
+    // 4.2 Knights.
+    for (Bitboard b = pos.pieces[c][KNIGHT]; b;) {
+      Bitboard a = knightAttacks[popLowBit(b)];
+      add(c, TERM_MOBILITY, knightMobility[popCount(a & M)]);
+      add(c, TERM_PIECES, knightPawns[ownPawns]);
+      if (a & zone) attack += kingAttackWeight[KNIGHT];
+      material[c] += 24;
+    }
+
+    // 4.3 Bishops.
+    for (Bitboard b = pos.pieces[c][BISHOP]; b;) {
+      int sq = popLowBit(b);
+      Bitboard a = bishopAttacks(sq, occ);
+      add(c, TERM_MOBILITY, bishopMobility[popCount(a & M)]);
+      if (a & zone) attack += kingAttackWeight[BISHOP];
+      material[c] += 28;
+      Bitboard sameColour = squareBit(sq) & LIGHT_SQUARES ? LIGHT_SQUARES : DARK_SQUARES;
+      add(c, TERM_PIECES, bishopSameColour[popCount(P[c] & sameColour)]);
+      add(c, TERM_PIECES, bishopOtherColour[popCount(P[c] & ~sameColour)]);
+    }
+
+    // 4.4 Rooks.
+    int rooks = 0;
+    for (Bitboard b = pos.pieces[c][ROOK]; b;) {
+      int sq = popLowBit(b);
+      rooks++;
+      add(c, TERM_PIECES, rookPawns[ownPawns]);
+      Bitboard file = FILE_A << (sq & 7);
+      if (!(file & P[c])) add(c, TERM_PIECES, evalParams[file & P[E] ? P_RHALF : P_ROPEN]);
+      Bitboard a = rookAttacks(sq, occ);
+      add(c, TERM_MOBILITY, rookMobility[popCount(a & M)]);
+      if (a & zone) attack += kingAttackWeight[ROOK];
+      material[c] += 40;
+    }
+
+    // 4.5 Queens: one king-attack weight per queen, however many lines reach the zone.
+    for (Bitboard b = pos.pieces[c][QUEEN]; b;) {
+      int sq = popLowBit(b);
+      Bitboard d = bishopAttacks(sq, occ), r = rookAttacks(sq, occ);
+      add(c, TERM_MOBILITY, queenMobility[popCount(d & M) + popCount(r & M)]);
+      if ((d | r) & zone) attack += kingAttackWeight[QUEEN];
+      material[c] += 72;
+    }
+
+    // 4.6 Redundant heavy pieces.
+    if (rooks >= 2) add(c, TERM_PIECES, evalParams[P_RPAIR]);
+    if (rooks >= 1 && pos.pieces[c][QUEEN]) add(c, TERM_PIECES, evalParams[P_QPAIR]);
+
+    // 4.7 King attack; only many promoted pieces can pass the flat end of the curve.
+    if (attack > KING_ATTACK_SIZE - 1) attack = KING_ATTACK_SIZE - 1;
+    add(c, TERM_KING_ATTACK, kingAttack[attack]);
+    if constexpr (Trace) bd->kingAttackSum[c] = attack;
+  }
+
+  // 5. Pawns against pieces.
+  const Bitboard W = P[WHITE], B = P[BLACK];
+  add(WHITE, TERM_PAWNS_VS_PIECES, pawnThreat[popCount(pawnAtt[WHITE] & pos.pieces[BLACK][ALL])]);
+  add(BLACK, TERM_PAWNS_VS_PIECES, pawnThreat[popCount(pawnAtt[BLACK] & pos.pieces[WHITE][ALL])]);
+  const Bitboard outposters[2] = {
+      pos.pieces[WHITE][KNIGHT] | pos.pieces[WHITE][BISHOP] | pos.pieces[WHITE][ROOK],
+      pos.pieces[BLACK][KNIGHT] | pos.pieces[BLACK][BISHOP] | pos.pieces[BLACK][ROOK]};
+  add(WHITE, TERM_PAWNS_VS_PIECES, outpostBonus[popCount(outposters[WHITE] & ~fillDown(pawnAtt[BLACK]))]);
+  add(BLACK, TERM_PAWNS_VS_PIECES, outpostBonus[popCount(outposters[BLACK] & ~fillUp(pawnAtt[WHITE]))]);
+  add(WHITE, TERM_PAWNS_VS_PIECES, blockedPawns[popCount(B & (occ << 8))]);
+  add(BLACK, TERM_PAWNS_VS_PIECES, blockedPawns[popCount(W & (occ >> 8))]);
+  add(WHITE, TERM_PAWNS_VS_PIECES,
+      minorBehindPawn[popCount((pos.pieces[WHITE][KNIGHT] | pos.pieces[WHITE][BISHOP]) & (W >> 8))]);
+  add(BLACK, TERM_PAWNS_VS_PIECES,
+      minorBehindPawn[popCount((pos.pieces[BLACK][KNIGHT] | pos.pieces[BLACK][BISHOP]) & (B << 8))]);
+  for (int c = 0; c < 2; c++)
+    if (popCount(pos.pieces[c][BISHOP]) >= 2) add(c, TERM_PAWNS_VS_PIECES, evalParams[P_BPAIR]);
+
+  // 6. Sum and blend (32-bit arithmetic, wrapping rather than undefined for huge weights).
+  const ScorePair total = addPair(addPair(subPair(acc[WHITE], acc[BLACK]), pos.psq), pawnScore);
+  const int mg = mgOf(total), eg = egOf(total);
+  const int ph = pos.phase < 0 ? 0 : pos.phase > 24 ? 24 : pos.phase;
+  int s = int(std::uint32_t(mg) * std::uint32_t(ph) + std::uint32_t(eg) * std::uint32_t(24 - ph));
+  const int blended = s;
+
+  // 7. Drawish material.
+  s = endgameScale(s, material[WHITE], material[BLACK], W, B, pos.pieces[WHITE][BISHOP],
+                   pos.pieces[BLACK][BISHOP], pos.phase);
+
+  // 8. Back to tenths of a centipawn.
+  const int r = roundTwentyFourth(s);
+
+  // 9. Side to move and tempo, then centipawns rounded with halves away from zero.
+  const int v = stm == WHITE ? r + tempo[ph] : tempo[ph] - r;
+  const int result = v >= 0 ? (v + 5) / 10 : -((5 - v) / 10);
+
+  if constexpr (Trace) {
+    bd->kpk = false;
+    bd->psq = pos.psq;
+    bd->pawnStructure = pawnScore;
+    bd->materialSignature[WHITE] = material[WHITE];
+    bd->materialSignature[BLACK] = material[BLACK];
+    bd->mg = mg;
+    bd->eg = eg;
+    bd->phase = ph;
+    bd->blended = blended;
+    bd->scaled = s;
+    bd->rounded = r;
+    bd->tempoBonus = tempo[ph];
+    bd->result = result;
+  } else {
+    (void)blended;
+    // 10. Store.
+    slot.key = pos.key;
+    slot.score = result;
+  }
+  return result;
+}
+
+}  // namespace
+
+int evaluate(const Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+
+int evaluateBreakdown(const Position& pos, EvalBreakdown& out) {
+  out = EvalBreakdown{};
+  return evaluateImpl<true>(pos, &out);
+}
+
+int computePhase(const Position& pos) {
+  int phase = 0;
+  for (int c = 0; c < 2; c++)
+    phase += popCount(pos.pieces[c][BISHOP]) + 2 * popCount(pos.pieces[c][ROOK]) +
+             6 * popCount(pos.pieces[c][QUEEN]);
+  return phase;
+}
+
+ScorePair computePsq(const Position& pos) {
+  ScorePair psq = 0;
+  for (int c = 0; c < 2; c++)
+    for (int t = PAWN; t <= KING; t++)
+      for (Bitboard b = pos.pieces[c][t]; b;) psq = addPair(psq, pieceSquare[c][t][popLowBit(b)]);
+  return psq;
+}

@@ -1,26 +1,417 @@
+// Move list generators: the pseudo-legal moves of one kind for the side to move, written into
+// the caller's array in a fixed order (ascending squares; sliders along their lines in the
+// order diagonal, antidiagonal, file, rank). The staged generator's sort is stable, so this
+// order decides which of two equally keyed moves is tried first.
+//
+// Callers provide 256 entries. No legal position has that many pseudo-legal moves, but a set-up
+// may hold any number of queens, so every list stops writing at 256 entries.
 #include "movegen/movegen.h"
+#include "movegen/pawnsets.h"
 
-#include <cstdio>
-#include <cstdlib>
+namespace {
 
-// Not built yet: every entry point here stops the program visibly.
-[[noreturn]] static void unfinished(const char* what) {
-  std::fprintf(stderr, "%s: not built yet\n", what);
-  std::abort();
+constexpr int LIST_LIMIT = 256;
+constexpr Bitboard INNER_SQUARES = 0x007e7e7e7e7e7e00ULL;  // b2-g7
+
+struct MoveList {
+  Move* p;
+  Move* end;
+  void add(int from, int to, int kind = KIND_NORMAL) {
+    if (p < end) *p++ = makeMove(from, to, kind);
+  }
+  // A promotion: queen only for the search's lists, all four for the complete list.
+  void addPromotions(int from, int to, bool under) {
+    add(from, to, KIND_PROMO_Q);
+    if (under) {
+      add(from, to, KIND_PROMO_N);
+      add(from, to, KIND_PROMO_R);
+      add(from, to, KIND_PROMO_B);
+    }
+  }
+  void addSet(int from, Bitboard targets) {
+    while (targets) add(from, popLowBit(targets));
+  }
+  // The squares of one line list of from (ascending) that lie in allowed.
+  void addLine(int d, int from, Bitboard occ, Bitboard allowed) {
+    const LineList& l = lineList(d, from, occ);
+    for (int i = 0; i < l.count; i++)
+      if (allowed & squareBit(l.squares[i])) add(from, l.squares[i]);
+  }
+  void addLines(int first, int last, int from, Bitboard occ, Bitboard allowed) {
+    for (int d = first; d <= last; d++) addLine(d, from, occ, allowed);
+  }
+};
+
+MoveList listAt(Move* out) { return MoveList{out, out + LIST_LIMIT}; }
+int countOf(const MoveList& l, const Move* out) { return int(l.p - out); }
+
+// Signed step of a pawn towards the opponent.
+inline int forward(int c) { return c == WHITE ? 8 : -8; }
+
+// Pawn captures towards the a-file (white +7, black -9), then towards the h-file (white +9,
+// black -7), each by ascending destination: onto enemy pieces and the en-passant square.
+void addPawnCaptures(const Position& pos, int c, MoveList& l, bool under) {
+  const Bitboard pawns = pos.pieces[c][PAWN];
+  const Bitboard targets = pos.pieces[c ^ 1][ALL] | pos.ep;
+  const Bitboard towardsA = pawns & NOT_FILE_A, towardsH = pawns & NOT_FILE_H;
+  const Bitboard sets[2] = {c == WHITE ? towardsA << 7 : towardsA >> 9,
+                            c == WHITE ? towardsH << 9 : towardsH >> 7};
+  const int deltas[2] = {c == WHITE ? 7 : -9, c == WHITE ? 9 : -7};
+  for (int i = 0; i < 2; i++) {
+    for (Bitboard b = sets[i] & targets; b;) {
+      const int to = popLowBit(b), from = to - deltas[i];
+      if (squareBit(to) & pos.ep) l.add(from, to, KIND_EP);
+      else if (squareBit(to) & LAST_RANKS) l.addPromotions(from, to, under);
+      else l.add(from, to);
+    }
+  }
 }
 
-int genCaptures(const Position&, Move*) { unfinished("genCaptures"); }
-int genCapturesAndChecks(const Position&, Move*) { unfinished("genCapturesAndChecks"); }
-int genEvasions(const Position&, Move*) { unfinished("genEvasions"); }
-int genCastling(const Position&, int, Move*) { unfinished("genCastling"); }
-int genPawnPushes(const Position&, int, Move*) { unfinished("genPawnPushes"); }
-int genDoubleSteps(const Position&, int, Move*) { unfinished("genDoubleSteps"); }
-int genKnightQuiet(const Position&, int, Move*) { unfinished("genKnightQuiet"); }
-int genBishopQuiet(const Position&, int, Move*) { unfinished("genBishopQuiet"); }
-int genRookQuiet(const Position&, int, Move*) { unfinished("genRookQuiet"); }
-int genQueenQuiet(const Position&, int, Move*) { unfinished("genQueenQuiet"); }
-int genKingQuiet(const Position&, int, Move*) { unfinished("genKingQuiet"); }
-int genAllMoves(const Position&, Move*) { unfinished("genAllMoves"); }
-int genCapturesOn(const Position&, int, Move*) { unfinished("genCapturesOn"); }
-int genBlocks(const Position&, Bitboard, Move*) { unfinished("genBlocks"); }
-int genEnPassant(const Position&, Move*) { unfinished("genEnPassant"); }
+// Pawn steps onto an empty square of the last rank, by ascending destination.
+void addPromotionSteps(const Position& pos, int c, MoveList& l, bool under) {
+  const Bitboard empty = ~occupied(pos);
+  for (Bitboard b = pawnStep(c, pos.pieces[c][PAWN]) & empty & LAST_RANKS; b;) {
+    const int to = popLowBit(b);
+    l.addPromotions(to - forward(c), to, under);
+  }
+}
+
+void addPawnPushes(const Position& pos, int c, MoveList& l) {
+  const Bitboard empty = ~occupied(pos);
+  for (Bitboard b = pawnStep(c, pos.pieces[c][PAWN] & ~relativeRank[6][c]) & empty; b;) {
+    const int to = popLowBit(b);
+    l.add(to - forward(c), to);
+  }
+}
+
+void addDoubleSteps(const Position& pos, int c, MoveList& l) {
+  const Bitboard empty = ~occupied(pos);
+  const Bitboard once = pawnStep(c, pos.pieces[c][PAWN] & relativeRank[1][c]) & empty;
+  for (Bitboard b = pawnStep(c, once) & empty; b;) {
+    const int to = popLowBit(b);
+    l.add(to - 2 * forward(c), to, KIND_DOUBLE);
+  }
+}
+
+// Castling needs the king and the rook on their squares as well as untouched squares: a
+// set-up may name a right whose pieces are not there, and making such a move would conjure
+// a rook out of nothing.
+void addCastling(const Position& pos, int colour, MoveList& l) {
+  int fctm = colour;
+  int base = 0;
+  if (fctm != 0) {
+    if (fctm != 1) genAssertFailed("fctm == 1", "genCastling");
+    base = 56;
+  }
+  const int c = fctm;
+  const Bitboard moved = pos.moved >> base, occ = occupied(pos) >> base;
+  const Bitboard king = pos.pieces[c][KING] >> base, rooks = pos.pieces[c][ROOK] >> base;
+  const bool kingSide = !(moved & 0x90) && !(occ & 0x60) && (king & 0x10) && (rooks & 0x80);
+  const bool queenSide = !(moved & 0x11) && !(occ & 0x0e) && (king & 0x10) && (rooks & 0x01);
+  if (!kingSide && !queenSide) return;
+  const Bitboard attacked = attackedBy(pos, c ^ 1) >> base;
+  if (kingSide && !(attacked & 0x70)) l.add(base + 4, base + 6, KIND_CASTLE);
+  if (queenSide && !(attacked & 0x1c)) l.add(base + 4, base + 2, KIND_CASTLE);
+}
+
+void addKnightMoves(const Position& pos, int c, MoveList& l, Bitboard allowed) {
+  for (Bitboard b = pos.pieces[c][KNIGHT]; b;) {
+    const int from = popLowBit(b);
+    l.addSet(from, knightAttacks[from] & allowed);
+  }
+}
+
+// Sliders of the given set along lines first..last, squares in allowed.
+void addSliderMoves(Bitboard sliders, int first, int last, Bitboard occ, MoveList& l,
+                    Bitboard allowed) {
+  while (sliders) l.addLines(first, last, popLowBit(sliders), occ, allowed);
+}
+
+void addKingMoves(const Position& pos, int c, MoveList& l, Bitboard allowed) {
+  for (Bitboard b = pos.pieces[c][KING]; b;) {
+    const int from = popLowBit(b);
+    l.addSet(from, kingAttacks[from] & allowed);
+  }
+}
+
+// Captures onto x by every piece but the king, in the order pawns, knights, bishops and
+// queens on a clear diagonal, rooks and queens on a clear straight line.
+void addCapturesOn(const Position& pos, int x, MoveList& l) {
+  const int c = sideToMove(pos), o = c ^ 1;
+  const Bitboard* mine = pos.pieces[c];
+  const Bitboard xb = squareBit(x), occ = occupied(pos);
+  const int kind = (xb & LAST_RANKS) ? KIND_PROMO_Q : KIND_NORMAL;
+  for (Bitboard b = mine[PAWN] & pawnAttackSet(o, xb); b;) l.add(popLowBit(b), x, kind);
+  for (Bitboard b = mine[KNIGHT] & knightAttacks[x]; b;) l.add(popLowBit(b), x);
+  for (Bitboard b = (mine[BISHOP] | mine[QUEEN]) & diagonalLines[x] & ~xb; b;) {
+    const int from = popLowBit(b);
+    if (!(between[from][x] & occ)) l.add(from, x);
+  }
+  for (Bitboard b = (mine[ROOK] | mine[QUEEN]) & straightLines[x] & ~xb; b;) {
+    const int from = popLowBit(b);
+    if (!(between[from][x] & occ)) l.add(from, x);
+  }
+}
+
+// Non-king moves onto the empty squares of targets (interpositions).
+void addBlocks(const Position& pos, Bitboard targets, MoveList& l) {
+  const int c = sideToMove(pos);
+  const Bitboard* mine = pos.pieces[c];
+  const Bitboard occ = occupied(pos), empty = ~occ;
+  targets &= empty;
+  for (Bitboard b = pawnStep(c, mine[PAWN]) & targets; b;) {
+    const int to = popLowBit(b);
+    l.add(to - forward(c), to, (squareBit(to) & LAST_RANKS) ? KIND_PROMO_Q : KIND_NORMAL);
+  }
+  if (targets & relativeRank[3][c]) {
+    const Bitboard passed = pawnStepBack(c, targets & relativeRank[3][c]) & empty;
+    for (Bitboard b = pawnStep(c, pawnStep(c, pawnStepBack(c, passed) & mine[PAWN])); b;) {
+      const int to = popLowBit(b);
+      l.add(to - 2 * forward(c), to, KIND_DOUBLE);
+    }
+  }
+  addKnightMoves(pos, c, l, targets);
+  for (Bitboard b = mine[BISHOP] | mine[QUEEN]; b;) {
+    const int from = popLowBit(b);
+    l.addSet(from, bishopAttacks(from, occ) & targets);
+  }
+  for (Bitboard b = mine[ROOK] | mine[QUEEN]; b;) {
+    const int from = popLowBit(b);
+    l.addSet(from, rookAttacks(from, occ) & targets);
+  }
+}
+
+void addEnPassant(const Position& pos, MoveList& l) {
+  if (!pos.ep) return;
+  const int c = sideToMove(pos), to = lowBit(pos.ep);
+  for (Bitboard b = pos.pieces[c][PAWN] & pawnAttackSet(c ^ 1, pos.ep); b;)
+    l.add(popLowBit(b), to, KIND_EP);
+}
+
+}  // namespace
+
+int genCaptures(const Position& pos, Move* out) {
+  MoveList l = listAt(out);
+  const int c = sideToMove(pos);
+  const Bitboard* mine = pos.pieces[c];
+  const Bitboard enemy = pos.pieces[c ^ 1][ALL], occ = occupied(pos);
+  addPawnCaptures(pos, c, l, false);
+  addPromotionSteps(pos, c, l, false);
+  addKnightMoves(pos, c, l, enemy);
+  for (Bitboard b = mine[BISHOP] | mine[QUEEN]; b;) {
+    const int from = popLowBit(b);
+    l.addSet(from, lineAttack(LINE_DIAGONAL, from, occ) & enemy);
+    l.addSet(from, lineAttack(LINE_ANTIDIAGONAL, from, occ) & enemy);
+  }
+  for (Bitboard b = mine[ROOK] | mine[QUEEN]; b;) {
+    const int from = popLowBit(b);
+    l.addSet(from, lineAttack(LINE_FILE, from, occ) & enemy);
+    l.addSet(from, lineAttack(LINE_RANK, from, occ) & enemy);
+  }
+  addKingMoves(pos, c, l, enemy);
+  return countOf(l, out);
+}
+
+// Captures and queen promotions, plus quiet moves that may give check: direct checks onto
+// the enemy king's lines and knight squares, and moves of pieces that stand between the king
+// and one of our sliders (possible discovered checks). The quiet moves are candidates only;
+// nothing here verifies that they really check.
+int genCapturesAndChecks(const Position& pos, Move* out) {
+  MoveList l = listAt(out);
+  const int c = sideToMove(pos), o = c ^ 1;
+  const Bitboard* mine = pos.pieces[c];
+  const Bitboard own = mine[ALL], enemy = pos.pieces[o][ALL];
+  const Bitboard occ = own | enemy, empty = ~occ;
+  const Bitboard eb = pos.pieces[o][KING];
+  // Without an enemy king (only a malformed set-up) no quiet move can check.
+  const int e = eb ? lowBit(eb) : 0;
+  const Bitboard SL = eb ? straightLines[e] : 0, DL = eb ? diagonalLines[e] : 0, QL = SL | DL;
+  const Bitboard knightChecks = eb ? knightAttacks[e] : 0;
+  const Bitboard dD = (mine[QUEEN] | mine[BISHOP]) & DL, dS = (mine[QUEEN] | mine[ROOK]) & SL;
+  const bool disc = (dD | dS) != 0;
+  const int fwd = forward(c);
+
+  addPawnCaptures(pos, c, l, false);
+
+  // Pawn steps onto the empty squares from which a pawn attacks the king.
+  const Bitboard pawnChecks = pawnAttackSet(o, eb) & empty;
+  for (Bitboard b = pawnStepBack(c, pawnChecks) & mine[PAWN]; b;) {
+    const int from = popLowBit(b);
+    l.add(from, from + fwd);
+  }
+  if (eb & relativeRank[4][c]) {
+    const Bitboard passed = pawnStepBack(c, pawnChecks) & empty;
+    for (Bitboard b = pawnStepBack(c, passed) & mine[PAWN]; b;) {
+      const int from = popLowBit(b);
+      l.add(from, from + 2 * fwd, KIND_DOUBLE);
+    }
+  }
+
+  // Pawns on a line through the king that may uncover a slider behind them.
+  if (disc) {
+    const Bitboard steppers =
+        mine[PAWN] & QL & ~relativeRank[6][c] & pawnStepBack(c, empty);
+    for (Bitboard b = steppers; b;) {
+      const int from = popLowBit(b);
+      l.add(from, from + fwd);
+    }
+    for (Bitboard b = steppers & relativeRank[1][c] & pawnStepBack(c, pawnStepBack(c, empty)); b;) {
+      const int from = popLowBit(b);
+      l.add(from, from + 2 * fwd, KIND_DOUBLE);
+    }
+  }
+
+  addPromotionSteps(pos, c, l, false);
+
+  for (Bitboard b = mine[KNIGHT]; b;) {
+    const int from = popLowBit(b);
+    const Bitboard targets = (disc && (QL & squareBit(from)))
+                                 ? ~own
+                                 : (knightChecks & ~own) | enemy;
+    l.addSet(from, knightAttacks[from] & targets);
+  }
+  addSliderMoves(mine[QUEEN], LINE_DIAGONAL, LINE_RANK, occ, l, (QL | enemy) & ~own);
+  for (Bitboard b = mine[BISHOP]; b;) {
+    const int from = popLowBit(b);
+    const Bitboard allowed = (dS && (SL & squareBit(from))) ? ~own : (DL | enemy) & ~own;
+    l.addLines(LINE_DIAGONAL, LINE_ANTIDIAGONAL, from, occ, allowed);
+  }
+  for (Bitboard b = mine[ROOK]; b;) {
+    const int from = popLowBit(b);
+    const Bitboard allowed = (dD && (DL & squareBit(from))) ? ~own : (SL | enemy) & ~own;
+    l.addLines(LINE_FILE, LINE_RANK, from, occ, allowed);
+  }
+  for (Bitboard b = mine[KING]; b;) {
+    const int from = popLowBit(b);
+    const Bitboard allowed = (disc && (INNER_SQUARES & squareBit(from))) ? ~own : enemy;
+    l.addSet(from, kingAttacks[from] & allowed);
+  }
+  return countOf(l, out);
+}
+
+// Moves that may answer a check: king moves, then captures of the checker and, against a
+// slider, interpositions. In double check only the king moves can be legal; the caller's
+// legality test removes the rest.
+int genEvasions(const Position& pos, Move* out) {
+  MoveList l = listAt(out);
+  const int c = sideToMove(pos), o = c ^ 1;
+  const Bitboard kb = pos.pieces[c][KING];
+  if (!kb) return 0;
+  const int k = lowBit(kb);
+  const Bitboard* theirs = pos.pieces[o];
+  const Bitboard occ = occupied(pos);
+  l.addSet(k, kingAttacks[k] & ~pos.pieces[c][ALL]);
+
+  // A checking knight is found on the board rather than taken from the last move, which
+  // holds no knight in a record set up from a FEN.
+  const Bitboard knights = theirs[KNIGHT] & knightAttacks[k];
+  const Bitboard pawns = theirs[PAWN] & pawnAttackSet(c, kb);
+  if (knights) {
+    addCapturesOn(pos, lowBit(knights), l);
+  } else if (pawns) {
+    addCapturesOn(pos, lowBit(pawns), l);
+    addEnPassant(pos, l);
+  } else {
+    for (Bitboard b = (theirs[BISHOP] | theirs[QUEEN]) & diagonalLines[k]; b;) {
+      const int from = popLowBit(b);
+      if (between[from][k] & occ) continue;
+      addCapturesOn(pos, from, l);
+      addBlocks(pos, between[from][k], l);
+    }
+    for (Bitboard b = (theirs[ROOK] | theirs[QUEEN]) & straightLines[k]; b;) {
+      const int from = popLowBit(b);
+      if (between[from][k] & occ) continue;
+      addCapturesOn(pos, from, l);
+      addBlocks(pos, between[from][k], l);
+    }
+  }
+  return countOf(l, out);
+}
+
+int genCastling(const Position& pos, int colour, Move* out) {
+  MoveList l = listAt(out);
+  addCastling(pos, colour, l);
+  return countOf(l, out);
+}
+
+int genPawnPushes(const Position& pos, int colour, Move* out) {
+  MoveList l = listAt(out);
+  addPawnPushes(pos, colour & 1, l);
+  return countOf(l, out);
+}
+
+int genDoubleSteps(const Position& pos, int colour, Move* out) {
+  MoveList l = listAt(out);
+  addDoubleSteps(pos, colour & 1, l);
+  return countOf(l, out);
+}
+
+int genKnightQuiet(const Position& pos, int colour, Move* out) {
+  MoveList l = listAt(out);
+  addKnightMoves(pos, colour & 1, l, ~occupied(pos));
+  return countOf(l, out);
+}
+
+int genBishopQuiet(const Position& pos, int colour, Move* out) {
+  MoveList l = listAt(out);
+  const Bitboard occ = occupied(pos);
+  addSliderMoves(pos.pieces[colour & 1][BISHOP], LINE_DIAGONAL, LINE_ANTIDIAGONAL, occ, l, ~occ);
+  return countOf(l, out);
+}
+
+int genRookQuiet(const Position& pos, int colour, Move* out) {
+  MoveList l = listAt(out);
+  const Bitboard occ = occupied(pos);
+  addSliderMoves(pos.pieces[colour & 1][ROOK], LINE_FILE, LINE_RANK, occ, l, ~occ);
+  return countOf(l, out);
+}
+
+int genQueenQuiet(const Position& pos, int colour, Move* out) {
+  MoveList l = listAt(out);
+  const Bitboard occ = occupied(pos);
+  addSliderMoves(pos.pieces[colour & 1][QUEEN], LINE_DIAGONAL, LINE_RANK, occ, l, ~occ);
+  return countOf(l, out);
+}
+
+int genKingQuiet(const Position& pos, int colour, Move* out) {
+  MoveList l = listAt(out);
+  addKingMoves(pos, colour & 1, l, ~occupied(pos));
+  return countOf(l, out);
+}
+
+// Every pseudo-legal move once, under-promotions included (the move-text reader's list).
+int genAllMoves(const Position& pos, Move* out) {
+  MoveList l = listAt(out);
+  const int c = sideToMove(pos);
+  const Bitboard* mine = pos.pieces[c];
+  const Bitboard notOwn = ~mine[ALL], occ = occupied(pos);
+  addPromotionSteps(pos, c, l, true);
+  addCastling(pos, c, l);
+  addPawnCaptures(pos, c, l, true);
+  addPawnPushes(pos, c, l);
+  addKnightMoves(pos, c, l, notOwn);
+  addSliderMoves(mine[BISHOP], LINE_DIAGONAL, LINE_ANTIDIAGONAL, occ, l, notOwn);
+  addSliderMoves(mine[ROOK], LINE_FILE, LINE_RANK, occ, l, notOwn);
+  addSliderMoves(mine[QUEEN], LINE_DIAGONAL, LINE_RANK, occ, l, notOwn);
+  addKingMoves(pos, c, l, notOwn);
+  addDoubleSteps(pos, c, l);
+  return countOf(l, out);
+}
+
+int genCapturesOn(const Position& pos, int square, Move* out) {
+  MoveList l = listAt(out);
+  addCapturesOn(pos, square & 63, l);
+  return countOf(l, out);
+}
+
+int genBlocks(const Position& pos, Bitboard targets, Move* out) {
+  MoveList l = listAt(out);
+  addBlocks(pos, targets, l);
+  return countOf(l, out);
+}
+
+int genEnPassant(const Position& pos, Move* out) {
+  MoveList l = listAt(out);
+  addEnPassant(pos, l);
+  return countOf(l, out);
+}

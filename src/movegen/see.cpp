@@ -1,14 +1,103 @@
+// Static exchange evaluation on one square, in pawn units: every capture on the to-square is
+// played out with the least valuable piece first, and either side may stop when going on
+// would lose. Pins, checks and promotions during the exchange are ignored.
 #include "movegen/movegen.h"
+#include "movegen/pawnsets.h"
 
-#include <cstdio>
-#include <cstdlib>
+namespace {
 
-// Not built yet: every entry point here stops the program visibly.
-[[noreturn]] static void unfinished(const char* what) {
-  std::fprintf(stderr, "%s: not built yet\n", what);
-  std::abort();
+// Indexed by piece type; index 7 (no piece) is worth nothing. The queen is worth 9 as the
+// first victim or first mover and 10 once it enters the exchange as a recapturing piece.
+constexpr int seeValue[8] = {0, 1, 3, 3, 5, 9, 999, 0};
+constexpr int recaptureValue[8] = {0, 1, 3, 3, 5, 10, 999, 0};
+constexpr int threatValue[8] = {0, 2, 6, 6, 9, 17, 999, 0};
+
+constexpr int SEE_BOUND = 9999;
+
+// The exchange value for the side s that makes the move f -> t.
+//
+// Every piece that bears on t through any number of other pieces is in its colour's attacker
+// sets from the start; a slider only captures once the pieces between it and t are gone, so
+// x-rays need no special handling. The value is the minimax over "stop here" or "capture
+// again" at every turn; it is kept as a window [lo, hi] of the material balance from s's view
+// (s raises lo, the opponent lowers hi), and the loop ends as soon as the balance on the board
+// falls outside the window, when no later capture can change the outcome.
+int exchange(const Position& pos, Move m, int flip, const int* firstValue) {
+  const int s = (pos.ctm ^ flip) & 1, o = s ^ 1;
+  const int f = moveFrom(m), t = moveTo(m);
+  const Bitboard fb = squareBit(f), tb = squareBit(t);
+  const int victim = f == t ? NO_PIECE : pieceTypeOn(pos, o, t);
+  const int mover = pieceTypeOn(pos, s, f);
+
+  Bitboard attackers[2][7];
+  for (int c = 0; c < 2; c++) {
+    const Bitboard* p = pos.pieces[c];
+    const Bitboard drop = c == s ? ~fb : ~tb;
+    attackers[c][PAWN] = p[PAWN] & pawnAttackSet(c ^ 1, tb) & drop;
+    attackers[c][KNIGHT] = p[KNIGHT] & knightAttacks[t] & drop;
+    attackers[c][BISHOP] = p[BISHOP] & diagonalLines[t] & drop;
+    attackers[c][ROOK] = p[ROOK] & straightLines[t] & drop;
+    attackers[c][QUEEN] = p[QUEEN] & queenLines[t] & drop;
+    attackers[c][KING] = p[KING] & kingAttacks[t] & drop;
+  }
+  Bitboard occ = occupied(pos) & ~(fb | tb);
+
+  int balance = firstValue[victim];  // material won by s so far
+  int onTarget = firstValue[mover];  // value of the piece now standing on t
+  int lo = -SEE_BOUND, hi = SEE_BOUND;
+  for (int side = o;; side ^= 1) {
+    // The side to capture may stop at the present balance.
+    if (side == o) {
+      if (balance <= lo) return lo;
+      if (balance < hi) hi = balance;
+    } else {
+      if (balance >= hi) return hi;
+      if (balance > lo) lo = balance;
+    }
+    // Its least valuable capturer: pawn, knight, then the lowest bishop, rook or queen only
+    // if nothing stands between it and t (a blocked one passes the turn to the next type),
+    // then the king.
+    Bitboard* a = attackers[side];
+    int type = NO_PIECE;
+    if (a[PAWN]) type = PAWN;
+    else if (a[KNIGHT]) type = KNIGHT;
+    else if (a[BISHOP] && !(between[lowBit(a[BISHOP])][t] & occ)) type = BISHOP;
+    else if (a[ROOK] && !(between[lowBit(a[ROOK])][t] & occ)) type = ROOK;
+    else if (a[QUEEN] && !(between[lowBit(a[QUEEN])][t] & occ)) type = QUEEN;
+    else if (a[KING]) type = KING;
+    if (type == NO_PIECE) return side == o ? hi : lo;
+
+    balance += side == o ? -onTarget : onTarget;
+    onTarget = recaptureValue[type];
+    const Bitboard from = a[type] & (0 - a[type]);
+    a[type] ^= from;
+    occ &= ~from;
+  }
 }
 
-int see(const Position&, Move, int) { unfinished("see"); }
-int seeThreat(const Position&, Move, int) { unfinished("seeThreat"); }
-int hangingThreat(const Position&) { unfinished("hangingThreat"); }
+}  // namespace
+
+int see(const Position& pos, Move m, int flip) { return exchange(pos, m, flip, seeValue); }
+
+int seeThreat(const Position& pos, Move m, int flip) { return exchange(pos, m, flip, threatValue); }
+
+// How much material of the side to move is hanging, measured with the threat values, biggest
+// pieces first and out as soon as nothing smaller can be worse.
+int hangingThreat(const Position& pos) {
+  const int s = sideToMove(pos), o = s ^ 1;
+  if (pos.pieces[o][PAWN] & relativeRank[6][o]) return 15;
+  // A piece that o does not attack at all gives 0, so only attacked pieces are examined.
+  const Bitboard attacked = attackedBy(pos, o);
+  static constexpr int order[5] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
+  static constexpr int enough[5] = {-4, -3, -2, -1, SEE_BOUND};
+  int worst = 0;
+  for (int i = 0; i < 5; i++) {
+    for (Bitboard b = pos.pieces[s][order[i]] & attacked; b;) {
+      const int q = popLowBit(b);
+      const int v = seeThreat(pos, makeMove(q, q), 0);
+      if (v < worst) worst = v;
+    }
+    if (worst < enough[i]) break;
+  }
+  return -worst;
+}

@@ -1,14 +1,311 @@
-#include "movegen/movegen.h"
-
+// The staged move generator: hands out the moves of one node one at a time, best guesses
+// first, generating each group only when the previous one is used up.
 #include <cstdio>
 #include <cstdlib>
 
-// Not built yet: every entry point here stops the program visibly.
-[[noreturn]] static void unfinished(const char* what) {
-  std::fprintf(stderr, "%s: not built yet\n", what);
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+namespace {
+
+// Stage codes.
+enum Stage : int {
+  STAGE_HASH = 1,
+  STAGE_CAPTURES = 2,
+  STAGE_KILLER1 = 3,
+  STAGE_KILLER2 = 4,
+  STAGE_QUIET = 5,
+  STAGE_EVASIONS = 6,
+  STAGE_CAPTURES_CHECKS = 7,
+  STAGE_DEFERRED = 8,
+  STAGE_END = 9,
+};
+
+// One row per mode: full width, first quiescence ply, deeper quiescence, check evasions.
+// Modes 1 and 2 have no deferred stage, so there losing captures and checks are dropped.
+constexpr int stageSequence[4][10] = {
+    {1, 2, 3, 4, 5, 8, 9, 0, 0, 0},
+    {1, 7, 9, 0, 0, 0, 0, 0, 0, 0},
+    {1, 2, 9, 0, 0, 0, 0, 0, 0, 0},
+    {6, 8, 9, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// The quiet moves start after the deferred captures; 32 slots are kept for those, more
+// when more were deferred, so the reserve never changes the order of anything handed out.
+constexpr int QUIET_START = 32;
+constexpr int GEN_CAPACITY = int(sizeof(MoveGenerator::moves) / sizeof(MoveGenerator::moves[0]));
+
+[[noreturn]] void assertionFailed(const char* expression) {
+  std::fprintf(stderr, "gen: nextMove: Assertion `%s' failed.\n", expression);
   std::abort();
 }
 
-void genInit(const Position&, MoveGenerator&, int, Move, Move, Move) { unfinished("genInit"); }
-Move nextMove(MoveGenerator&) { unfinished("nextMove"); }
-int isPseudoLegal(const Position&, Move) { unfinished("isPseudoLegal"); }
+// Type (1..6) of colour c's piece on s, 0 if none; the type sets are disjoint, so the sum
+// of the matching bits is the one type present.
+inline int typeOn(const Position& pos, int c, int s) {
+  const Bitboard(&p)[7] = pos.pieces[c];
+  return int((p[PAWN] >> s) & 1) * PAWN + int((p[KNIGHT] >> s) & 1) * KNIGHT +
+         int((p[BISHOP] >> s) & 1) * BISHOP + int((p[ROOK] >> s) & 1) * ROOK +
+         int((p[QUEEN] >> s) & 1) * QUEEN + int((p[KING] >> s) & 1) * KING;
+}
+
+inline std::int32_t withKey(Move m, int key) {
+  return std::int32_t((std::uint32_t(key) << 16) | (std::uint32_t(m) & 0xffff));
+}
+inline int keyOf(std::int32_t e) { return e >> 16; }
+
+// Stable insertion sort, descending by key: an entry moves forward only past entries whose
+// key is strictly smaller, so equal keys keep the order the list generators gave them.
+void sortByKey(std::int32_t* a, int count) {
+  for (int i = 1; i < count; i++) {
+    const std::int32_t e = a[i];
+    const int k = keyOf(e);
+    int j = i;
+    for (; j > 0 && keyOf(a[j - 1]) < k; j--) a[j] = a[j - 1];
+    a[j] = e;
+  }
+}
+
+// Most valuable victim first, and for equal victims the least valuable attacker.
+inline int captureKey(int victim, int attacker) { return 16 * victim - 2 * attacker; }
+
+void keyCaptures(MoveGenerator& g) {
+  const Position& pos = *g.pos;
+  const int c = sideToMove(pos);
+  for (int i = 0; i < g.count; i++) {
+    const Move m = g.moves[i];
+    const int kind = moveKind(m);
+    int key;
+    if (m == g.hashMove) key = 30000;
+    else if (kind >= KIND_PROMO_Q) key = 29998;
+    else if (kind == KIND_EP) key = 14;
+    else key = captureKey(typeOn(pos, c ^ 1, moveTo(m)), typeOn(pos, c, moveFrom(m)));
+    g.moves[i] = withKey(m, key);
+  }
+}
+
+void keyEvasions(MoveGenerator& g) {
+  const Position& pos = *g.pos;
+  const int c = sideToMove(pos);
+  for (int i = 0; i < g.count; i++) {
+    const Move m = g.moves[i];
+    const int kind = moveKind(m);
+    const int v = typeOn(pos, c ^ 1, moveTo(m));
+    int key;
+    if (kind == KIND_EP) key = 14;
+    else if (m == g.hashMove) key = 30000;
+    else if (kind >= KIND_PROMO_Q) key = 29998;
+    else if (v > 0) key = captureKey(v, typeOn(pos, c, moveFrom(m)));
+    else if (m == g.firstKiller) key = 2;
+    else if (m == g.secondKiller) key = 1;
+    else key = 0;
+    g.moves[i] = withKey(m, key);
+  }
+}
+
+void keyCapturesAndChecks(MoveGenerator& g) {
+  const Position& pos = *g.pos;
+  const int c = sideToMove(pos);
+  for (int i = 0; i < g.count; i++) {
+    const Move m = g.moves[i];
+    const int kind = moveKind(m);
+    const int v = typeOn(pos, c ^ 1, moveTo(m));
+    int key;
+    if (kind == KIND_EP) key = 14;
+    else if (m == g.hashMove) key = 30000;
+    else if (kind >= KIND_PROMO_Q) key = 29998;
+    else if (v > 0) key = captureKey(v, typeOn(pos, c, moveFrom(m)));
+    else key = 0;
+    g.moves[i] = withKey(m, key);
+  }
+}
+
+// The quiet moves in the fixed group order: castling, single pawn steps, knights, bishops,
+// rooks, queens, king, double steps.
+using QuietGen = int (*)(const Position&, int, Move*);
+constexpr QuietGen quietGroups[8] = {genCastling,   genPawnPushes, genKnightQuiet, genBishopQuiet,
+                                     genRookQuiet,  genQueenQuiet, genKingQuiet,   genDoubleSteps};
+
+// Most moves each group can write: two castlings, one step per pawn, and per piece its
+// largest number of quiet moves on an open board.
+int quietBound(const Position& pos, int c, int group) {
+  const Bitboard(&p)[7] = pos.pieces[c];
+  switch (group) {
+    case 0: return 2;
+    case 1: case 7: return popCount(p[PAWN]);
+    case 2: return 8 * popCount(p[KNIGHT]);
+    case 3: return 13 * popCount(p[BISHOP]);
+    case 4: return 14 * popCount(p[ROOK]);
+    case 5: return 27 * popCount(p[QUEEN]);
+    default: return 8 * popCount(p[KING]);
+  }
+}
+
+void generateQuiet(MoveGenerator& g) {
+  const Position& pos = *g.pos;
+  const int c = sideToMove(pos);
+  const int start = g.bad > QUIET_START ? g.bad : QUIET_START;
+  int count = start;
+
+  int bound = 0;
+  for (int group = 0; group < 8; group++) bound += quietBound(pos, c, group);
+  if (start + bound <= GEN_CAPACITY) {
+    // Every position of a real game takes this path: nine queens and the other pieces
+    // bound it by 323 moves.
+    for (QuietGen gen : quietGroups) count += gen(pos, c, g.moves + count);
+  } else {
+    // A set-up position with more pieces than chess allows: a group that might not fit
+    // is left out rather than written past the list.
+    for (int group = 0; group < 8; group++)
+      if (count + quietBound(pos, c, group) <= GEN_CAPACITY)
+        count += quietGroups[group](pos, c, g.moves + count);
+  }
+
+  for (int i = start; i < count; i++) {
+    const Move m = g.moves[i];
+    const int t = typeOn(pos, c, moveFrom(m));
+    const std::uint64_t good = historyGood[c][t][moveTo(m)];
+    const std::uint64_t bad = historyBad[c][t][moveTo(m)];
+    g.moves[i] = withKey(m, int(good * 2048 / (good + bad + 1)));
+  }
+  sortByKey(g.moves + start, count - start);
+  g.n = start;
+  g.count = count;
+}
+
+}  // namespace
+
+void genInit(const Position& pos, MoveGenerator& g, int mode, Move hashMove, Move firstKiller,
+             Move secondKiller) {
+  g.pos = &pos;
+  g.mode = mode;
+  g.hashMove = hashMove;
+  g.firstKiller = firstKiller;
+  g.secondKiller = secondKiller;
+  g.stageIndex = 0;
+  g.stage = 0;
+  g.count = 0;
+  g.n = 0;
+  g.bad = 0;
+  g.tc = 0;
+}
+
+Move nextMove(MoveGenerator& g) {
+  for (;;) {
+    if (g.n < g.count) {
+      const Move m = g.moves[g.n++] & 0xffff;
+      if (g.tc > 3) assertionFailed("g->tc < 4");
+      bool tried = false;
+      for (int i = 0; i < g.tc; i++) tried |= g.tried[i] == m;
+      if (tried) continue;
+      // Losing captures wait for stage 8 (or are dropped where there is none). The exchange
+      // test runs only here, for the move about to leave, never for the whole list; en
+      // passant, castling and promotions are not tested.
+      if ((g.stage == STAGE_CAPTURES || g.stage == STAGE_EVASIONS ||
+           g.stage == STAGE_CAPTURES_CHECKS) &&
+          moveKind(m) <= KIND_DOUBLE && see(*g.pos, m, 0) < 0) {
+        g.moves[g.bad++] = m;  // a slot already consumed
+        continue;
+      }
+      return m;
+    }
+
+    g.stage = stageSequence[g.mode & 3][g.stageIndex++];
+    g.count = 0;
+    g.n = 0;
+    switch (g.stage) {
+      case STAGE_HASH:
+      case STAGE_KILLER1:
+      case STAGE_KILLER2: {
+        std::int32_t& x = g.stage == STAGE_HASH      ? g.hashMove
+                          : g.stage == STAGE_KILLER1 ? g.firstKiller
+                                                     : g.secondKiller;
+        if (x == 0) break;
+        if ((x >> 12) == KIND_EP) {  // never accepted from outside the generator
+          x = 0;
+          break;
+        }
+        bool tried = false;
+        for (int i = 0; i < g.tc; i++) tried |= g.tried[i] == x;
+        if (tried) break;
+        if (g.tc > 3) assertionFailed("g->tc < 4");
+        g.tried[g.tc++] = x;
+        if (isPseudoLegal(*g.pos, x)) return x;
+        break;
+      }
+      case STAGE_CAPTURES:
+        g.count = genCaptures(*g.pos, g.moves);
+        g.bad = 0;
+        keyCaptures(g);
+        sortByKey(g.moves, g.count);
+        break;
+      case STAGE_EVASIONS:
+        g.count = genEvasions(*g.pos, g.moves);
+        g.bad = 0;
+        keyEvasions(g);
+        sortByKey(g.moves, g.count);
+        break;
+      case STAGE_CAPTURES_CHECKS:
+        g.count = genCapturesAndChecks(*g.pos, g.moves);
+        g.bad = 0;
+        keyCapturesAndChecks(g);
+        sortByKey(g.moves, g.count);
+        break;
+      case STAGE_QUIET:
+        generateQuiet(g);
+        break;
+      case STAGE_DEFERRED:
+        if (g.n != 0) assertionFailed("g->n == 0");
+        g.count = g.bad;
+        break;
+      default:  // STAGE_END; it stays the current stage, so a further call returns 0 again
+        g.stageIndex--;
+        return 0;
+    }
+  }
+}
+
+int isPseudoLegal(const Position& pos, Move m) {
+  const int c = sideToMove(pos);
+  const int f = moveFrom(m);
+  const int t = moveTo(m);
+  const int kind = moveKind(m);
+  const Bitboard occ = occupied(pos);
+
+  if (m == 0 || kind == KIND_EP) return 0;
+  if (kind == KIND_CASTLE) {
+    Move castles[2];
+    const int n = genCastling(pos, c, castles);
+    for (int i = 0; i < n; i++)
+      if (castles[i] == (m & 0xffff)) return 1;
+    return 0;
+  }
+  const Bitboard* own = pos.pieces[c];
+  if (!((own[ALL] >> f) & 1) || ((own[ALL] >> t) & 1)) return 0;
+
+  int p = KING;
+  while (p > PAWN && !((own[p] >> f) & 1)) p--;
+  const bool victim = (pos.pieces[c ^ 1][ALL] >> t) & 1;
+  if (kind == KIND_DOUBLE && p != PAWN) return 0;
+
+  switch (p) {
+    case PAWN: {
+      const int d = c == WHITE ? 8 : -8;
+      const int s1 = f + d;
+      if (s1 < 0 || s1 > 63) return 0;  // a pawn set up on its last rank has no step
+      if (victim) {
+        const int df = (t & 7) - (s1 & 7);
+        return (t >> 3) == (s1 >> 3) && (df == 1 || df == -1);
+      }
+      if ((occ >> s1) & 1) return 0;
+      if (t == s1) return 1;
+      return ((relativeRank[1][c] >> f) & 1) && kind == KIND_DOUBLE &&
+             !((occ >> (s1 + d)) & 1) && t == s1 + d;
+    }
+    case KNIGHT: return (knightAttacks[f] >> t) & 1;
+    case BISHOP: return ((diagonalLines[f] >> t) & 1) && !(between[f][t] & occ);
+    case ROOK: return ((straightLines[f] >> t) & 1) && !(between[f][t] & occ);
+    case QUEEN: return ((queenLines[f] >> t) & 1) && !(between[f][t] & occ);
+    default: return (kingAttacks[f] >> t) & 1;
+  }
+}

@@ -1,13 +1,5 @@
+// Killer moves and the history counters that order the quiet moves of the staged generator.
 #include "search/search.h"
-
-#include <cstdio>
-#include <cstdlib>
-
-// Not built yet: every entry point here stops the program visibly.
-[[noreturn]] static void unfinished(const char* what) {
-  std::fprintf(stderr, "%s: not built yet\n", what);
-  std::abort();
-}
 
 Move killer1[KILLER_PLIES];
 Move killer2[KILLER_PLIES];
@@ -15,4 +7,16 @@ Move checkKiller1[KILLER_PLIES];
 Move checkKiller2[KILLER_PLIES];
 std::uint64_t historyGood[2][8][64];
 std::uint64_t historyBad[2][8][64];
-void ageHistory() { unfinished("ageHistory"); }
+
+// Halves every counter of the real piece types so that recent cut-offs outweigh old ones;
+// max(x, 2) / 2 leaves every counter at least 1. Slots 0 and 7 are never counted.
+void ageHistory() {
+  for (int c = 0; c < 2; c++)
+    for (int t = PAWN; t <= KING; t++)
+      for (int s = 0; s < 64; s++) {
+        std::uint64_t& g = historyGood[c][t][s];
+        std::uint64_t& b = historyBad[c][t][s];
+        g = (g < 2 ? 2 : g) / 2;
+        b = (b < 2 ? 2 : b) / 2;
+      }
+}

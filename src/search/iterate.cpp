@@ -1,12 +1,194 @@
-#include "search/search.h"
-
-#include <cstdio>
+// Iterative deepening: the search entry point of one "go". Prepares the search-wide state,
+// runs iterations of growing depth, prints an "info" line per finished iteration, applies
+// the time rules, waits while pondering and answers "bestmove".
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
-// Not built yet: every entry point here stops the program visibly.
-[[noreturn]] static void unfinished(const char* what) {
-  std::fprintf(stderr, "%s: not built yet\n", what);
-  std::abort();
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "search/searchcore.h"
+
+using namespace searchcore;
+
+namespace {
+
+void sleepBriefly() {
+  timespec t{0, 200000};  // 200 microseconds
+  nanosleep(&t, nullptr);
 }
 
-int iterate(Position&, int, double) { unfinished("iterate"); }
+// bestMoveText = the first legal move of the root in generator order, "ZZZZ" when there is
+// none. The node count is left as it was.
+void firstLegalMoveText(const Position& root) {
+  const std::uint64_t nodes = nodeCount;
+  Move line[2] = {0, 0};
+  MoveGenerator g;
+  genInit(root, g, 0, 0, 0, 0);
+  Move m;
+  while (line[0] == 0 && (m = nextMove(g)) != 0) {
+    Position child;
+    if (make(root, child, m) && !kingInCheck(child, sideToMove(root))) line[0] = m;
+  }
+  nodeCount = nodes;
+  char text[PV_LENGTH * 6 + 8];
+  pvToText(line, text);
+}
+
+}  // namespace
+
+int iterate(Position& root, int depthLimit, double budget) {
+  // 1. Fresh per-search state.
+  stopAfterIteration = 0;
+  abortSearch = 0;
+  std::memset(killer1, 0, sizeof killer1);
+  std::memset(killer2, 0, sizeof killer2);
+  std::memset(checkKiller1, 0, sizeof checkKiller1);
+  std::memset(checkKiller2, 0, sizeof checkKiller2);
+
+  // 2. The history is cleared before the first search (every counter then reads 1).
+  if (firstSearch) {
+    std::memset(historyGood, 0, sizeof historyGood);
+    std::memset(historyBad, 0, sizeof historyBad);
+    ageHistory();
+  }
+
+  // 3. The root's incremental scores from scratch.
+  root.psq = computePsq(root);
+  root.phase = computePhase(root);
+
+  // 4. The table: emptied before the first search that has one, aged before every search.
+  // Without a table firstSearch stays set, so every search starts with a fresh history.
+  if (tt.table != nullptr) {
+    if (firstSearch) {
+      ttClear(tt);
+      firstSearch = 0;
+    }
+    ttNewSearch(tt);
+  }
+
+  // 5. The clock marks. Only the hard deadline interrupts an iteration.
+  searchStart = clockNow();
+  hardDeadline = searchStart + 4.0 * budget;
+  const double earlyMark = searchStart + 0.064 * budget;
+  const double softMark = searchStart + 0.65 * budget;
+  const double lateMark = searchStart + 2.5 * budget;
+
+  // 6. The log table header.
+  logDiagram(root);
+  logMessage("DEPTH      TIME         NODES      KNPS    SCORE   PRINCIPAL VARIATION\n");
+  logMessage("-----  --------  ------------  --------  -------   -------------------------------------------------\n");
+
+  // 7. The iterations. The ponder move is remembered with the best move it answers, so that
+  // "bestmove" never pairs a move with the reply to another one.
+  char ponderText[16] = "";
+  char ponderFor[8] = "";
+  Move pv[PV_LENGTH] = {};
+  int score = 0;
+  bool finished = false;
+  for (int d = 1;; ++d) {
+    const int v = searchRoot(root, 2 * d + 1, -INFINITE, INFINITE, pv);
+    if (pv[0] != easyMove) easyMove = 0;
+    if (abortSearch) break;  // the interrupted iteration prints nothing
+    score = v;
+    finished = true;
+
+    double elapsed = clockNow() - searchStart;
+    double knpsDivisor;
+    int milliseconds;
+    if (elapsed < 0) {
+      elapsed = 0;
+      knpsDivisor = 0.01;
+      milliseconds = 0;
+    } else {
+      knpsDivisor = elapsed + 0.01;
+      milliseconds = int(1000 * elapsed);
+    }
+
+    char text[PV_LENGTH * 6 + 8];
+    pvToText(pv, text);
+    if (pv[0] != 0 && pv[1] != 0) {
+      moveToText(pv[1], ponderText);
+      std::strcpy(ponderFor, bestMoveText);
+    }
+
+    logMessage("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", d, elapsed, nodeCount,
+               double(nodeCount) * 0.001 / knpsDivisor, score * 0.01, text);
+    char scoreStr[16];
+    scoreText(score, scoreStr);
+    const std::uint64_t nps = elapsed > 0 ? std::uint64_t(double(nodeCount) / elapsed) : 0;
+    uciOut("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", d,
+           milliseconds, nodeCount, scoreStr, nps, text);
+
+    // Time rules, applied between iterations only: an easy move from iteration 7 on after
+    // 6.4 % of the budget; a best move that did not change after 65 %; one that changed
+    // after 250 %. Once set, the flag stays set for the search.
+    if (!stopAfterIteration) {
+      const double now = clockNow();
+      if (d > 6 && easyMove != 0 && now >= earlyMark)
+        stopAfterIteration = 1;
+      else if (now > softMark && bestChanges == 1)
+        stopAfterIteration = 1;
+      else if (now > lateMark && bestChanges >= 2)
+        stopAfterIteration = 1;
+    }
+    if ((!ponderMode && stopAfterIteration) || std::abs(score) >= MATE_BOUND || d >= depthLimit) break;
+  }
+
+  // A search that finished no iteration has reported nothing of its own (root reports start
+  // in iteration 5), and bestMoveText still holds an earlier search's move, perhaps illegal
+  // here: answer the best move found so far in iteration 1, or else the first legal move.
+  if (!finished) {
+    if (pv[0] != 0) {
+      char text[PV_LENGTH * 6 + 8];
+      pvToText(pv, text);
+    } else {
+      firstLegalMoveText(root);
+    }
+  }
+  // The line of an interrupted iteration's best move (reported, or the answer above) was
+  // searched to its end: its second move is the reply to ponder on.
+  if (pv[0] != 0 && pv[1] != 0) {
+    char first[8];
+    moveToText(pv[0], first);
+    if (std::strcmp(first, bestMoveText) == 0) {
+      moveToText(pv[1], ponderText);
+      std::strcpy(ponderFor, bestMoveText);
+    }
+  }
+
+  // 8. Time used.
+  double total = clockNow() - searchStart;
+  if (total < 0) total = 0;
+  logMessage("Total move time %8.1f\n", total);
+  totalMoveTime += total;
+
+  // 9. A ponder search (and an infinite one) does not answer before "ponderhit" or "stop";
+  // an infinite search that ended by itself answers after one more poll.
+  if (ponderMode || depthLimit == 100) {
+    for (;;) {
+      uciPoll();
+      if (abortSearch || !ponderMode) break;
+      sleepBriefly();
+    }
+  }
+
+  // 10. Evaluation cache statistics.
+  if (logStream() != nullptr) {
+    const double rate = etableProbes ? 100.0 * double(etableHits) / double(etableProbes) : 0.0;
+    logMessage("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n",
+               etableHits, etableProbes, rate);
+  }
+
+  // 11. The answer.
+  if (ponderText[0] != 0 && std::strcmp(ponderFor, bestMoveText) == 0) {
+    uciOut("bestmove %s ponder %s\n", bestMoveText, ponderText);
+    logMessage("bestmove %s ponder %s\n", bestMoveText, ponderText);
+  } else {
+    logMessage("bestmove %s\n", bestMoveText);
+    uciOut("bestmove %s\n", bestMoveText);
+  }
+  return score;
+}

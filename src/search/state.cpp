@@ -1,13 +1,14 @@
-#include "search/search.h"
-
+// Search-wide state, the score text of the "info" lines, the periodic check and the
+// repetition test.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-// Not built yet: every entry point here stops the program visibly.
-[[noreturn]] static void unfinished(const char* what) {
-  std::fprintf(stderr, "%s: not built yet\n", what);
-  std::abort();
-}
+#include "driver/driver.h"
+#include "search/search.h"
+#include "search/searchcore.h"
+
+using namespace searchcore;
 
 std::uint32_t tickCount = 0;
 int abortSearch = 0;
@@ -19,5 +20,47 @@ Move easyMove = 0;
 int bestChanges = 0;
 int firstSearch = 1;
 double totalMoveTime = 0;
-void scoreText(int, char*) { unfinished("scoreText"); }
-bool isRepetition(const Position&) { unfinished("isRepetition"); }
+
+// "cp N", or "mate N" beyond the mate bound: mate 1 for MATE - 1, mate -1 for -MATE and
+// -(MATE - 2). Exactly +-MATE_BOUND still prints in centipawns.
+void scoreText(int score, char* out) {
+  const int a = score < 0 ? -score : score;
+  char text[32] = {};
+  if (a > MATE_BOUND) {
+    const int n = score > 0 ? (MATE - score) / 2 + 1 : -((MATE - 1 - a) / 2) - 1;
+    std::snprintf(text, sizeof text, "mate %d", n);
+  } else {
+    std::snprintf(text, sizeof text, "cp %d", score);
+  }
+  std::memcpy(out, text, 15);  // at most 15 characters: every search score fits
+  out[15] = 0;
+}
+
+// Once every 65536 node entries: read one input line (it may set abortSearch, clear
+// ponderMode or end the process). Every 1024 node entries: look at the clock. While pondering
+// neither "stop" nor the deadline ends a node here; a set abortSearch still unwinds the
+// search, because every search function tests it after each child search.
+bool searchcore::periodicCheckSlow() {
+  if ((tickCount & INPUT_POLL_MASK) == 0) {
+    uciPoll();
+    if (abortSearch && !ponderMode) return true;
+  }
+  if (!ponderMode && clockNow() >= hardDeadline) {
+    abortSearch = 1;
+    return true;
+  }
+  return false;
+}
+
+// Walks back from the child's parent through the search path into the game history. Visit
+// 0 is the parent; the records at odd visits have the child's side to move. A missing record
+// or one without a last move (set up from a FEN, or made by the null move) ends the walk.
+bool isRepetition(const Position& child) {
+  const Position* p = child.prev;
+  for (int visit = 0; visit < 40; ++visit) {
+    if (p == nullptr || p->last == 0) return false;
+    if ((visit & 1) && p->key == child.key) return true;
+    p = p->prev;
+  }
+  return false;
+}

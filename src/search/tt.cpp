@@ -1,9 +1,97 @@
+// The transposition table: 64-byte buckets of four 16-byte entries, indexed by key & mask.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/driver.h"
 #include "search/search.h"
 
 TransTable tt = {0, 0, 0, nullptr};
-TransTable ttAlloc(int) { return TransTable{0, 0, 0, nullptr}; }
-void ttClear(TransTable&) {}
-void ttNewSearch(TransTable&) {}
-void ttFree(TransTable&) {}
-TransEntry* ttProbe(const TransTable&, std::uint64_t) { return nullptr; }
-void ttStore(TransTable&, std::uint64_t, int, int, int, Move) {}
+
+// The largest bucket count the 32-bit count field can hold as a power of two.
+constexpr std::uint64_t MAX_BUCKETS = std::uint64_t(1) << 30;
+
+TransTable ttAlloc(int megabytes) {
+  TransTable t = {0, 0, 0, nullptr};
+  if (megabytes < 1) return t;  // nothing to size: the table stays switched off
+
+  // Buckets that fit, then the smallest power of two that is at least 51 % of them. The
+  // smear goes on to 32 bits so that sizes beyond the option's range still give a power of
+  // two (for every size up to 4096 MB the extra step changes nothing).
+  const std::uint64_t n = std::uint64_t(megabytes) * (std::uint64_t(1) << 20) / 64;
+  std::uint64_t x = std::uint64_t(0.51 * double(n)) - 1;
+  x |= x >> 1;
+  x |= x >> 2;
+  x |= x >> 4;
+  x |= x >> 8;
+  x |= x >> 16;
+  x |= x >> 32;
+  const std::uint64_t count = x + 1;
+  const std::uint64_t bytes = count * sizeof(TransBucket);
+
+  // The byte size of a 4096 MB table is 2^32, past a 32-bit int: both figures are printed
+  // as 64-bit numbers, which reads the same as before for every size that fits.
+  logMessage("Total hash entries: %" PRIu64 "\n", count);
+  logMessage("Total size used: %" PRIu64 "\n", bytes);
+
+  if (count > MAX_BUCKETS) return t;  // the count field cannot describe it
+  t.count = std::int32_t(count);
+  t.mask = std::int32_t(x);
+  // A 32-bit process cannot address 4 GB: refuse before the size wraps in size_t.
+  if (bytes > std::uint64_t(SIZE_MAX)) return t;
+  t.table = static_cast<TransBucket*>(std::aligned_alloc(alignof(TransBucket), std::size_t(bytes)));
+  return t;
+}
+
+void ttClear(TransTable& t) {
+  if (t.table) std::memset(static_cast<void*>(t.table), 0, std::size_t(t.count) * sizeof(TransBucket));
+  t.age = 0;
+}
+
+void ttNewSearch(TransTable& t) { t.age = (t.age + 1) & 255; }
+
+void ttFree(TransTable& t) {
+  std::free(t.table);
+  t.table = nullptr;  // count and mask stay as they were
+}
+
+TransEntry* ttProbe(const TransTable& t, std::uint64_t key) {
+  if (!t.table) return nullptr;
+  TransEntry* slot = t.table[key & std::uint32_t(t.mask)].slot;
+  for (int i = 0; i < 4; i++)
+    if (slot[i].key == key) return &slot[i];
+  return nullptr;
+}
+
+void ttStore(TransTable& t, std::uint64_t key, int depth, int score, int type, Move move) {
+  // Scores beyond the mate range are sentinels of an aborted search; they would not fit
+  // the 16-bit field anyway.
+  if (score < -32500 || score > 32500 || !t.table) return;
+  move &= 0xffff;
+  TransEntry* slot = t.table[key & std::uint32_t(t.mask)].slot;
+
+  TransEntry* e = nullptr;
+  for (int i = 0; i < 4; i++) {
+    if (slot[i].key == 0 || slot[i].key == key) {
+      e = &slot[i];
+      if (move == 0) move = std::uint16_t(e->move);  // a store without a move keeps the old one
+      break;
+    }
+  }
+  if (!e) {
+    // Replace an entry of an earlier search before one of this search, and among entries
+    // of the same kind the shallowest; on equal terms the earlier slot stays the candidate.
+    e = &slot[0];
+    for (int i = 1; i < 4; i++) {
+      const int s = 2 * (e->age == t.age) + (slot[i].depth < e->depth) - 2 * (slot[i].age == t.age);
+      if (s > 0) e = &slot[i];
+    }
+  }
+  e->key = key;
+  e->depth = std::int16_t(depth);
+  e->move = std::int16_t(move);
+  e->score = std::int16_t(score);
+  e->type = std::uint8_t(type);
+  e->age = std::uint8_t(t.age);
+}

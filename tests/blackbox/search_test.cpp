@@ -1,1 +1,267 @@
-#include <gtest/gtest.h>
+// The search through the real programs: info lines and "bestmove", the time and stop rules,
+// pondering, mate scores, and the bench's node signature in both word sizes.
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/blackbox/harness.h"
+
+namespace {
+
+using bb::Engine;
+
+// The bench's total node count. It changes only with a deliberate change of the search (or
+// of what it calls: move order, evaluation, table); update it knowingly, with the new figure
+// in the commit message.
+constexpr unsigned long long BENCH_SIGNATURE = 4176089ULL;
+
+double now() {
+  timeval t;
+  gettimeofday(&t, nullptr);
+  return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+}
+
+// "info depth D time T nodes N score S nps P pv M1 M2 ... " (the variation ends in a blank).
+const std::regex INFO_LINE(
+    "info depth ([0-9]+) time [0-9]+ nodes [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) nps [0-9]+ pv ((?:[a-h][1-8][a-h][1-8][qnrb]? )*)");
+
+struct Info {
+  int depth;
+  std::string score;
+  std::string pv;  // the variation text, ending in a blank
+};
+
+std::string firstWord(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+class Search : public bb::EngineTest {
+ protected:
+  // Starts the program and waits until it is ready.
+  void start(Engine& e) {
+    ASSERT_TRUE(e.started()) << e.error();
+    e.send("uci");
+    ASSERT_TRUE(e.waitFor("uciok"));
+    e.send("isready");
+    ASSERT_TRUE(e.waitFor("readyok"));
+  }
+
+  // Sends the position and go lines and collects the info lines up to "bestmove"; returns
+  // the "bestmove" line ("" on timeout). Every info line must have the fixed field order.
+  std::string search(Engine& e, const std::string& position, const std::string& go,
+                     std::vector<Info>* infos, int timeoutMs = 30000) {
+    e.send(position);
+    e.send(go);
+    std::vector<std::string> seen;
+    std::string best;
+    if (!e.waitFor("bestmove", &best, &seen, timeoutMs)) return "";
+    for (const std::string& line : seen) {
+      if (line.rfind("info depth", 0) != 0) continue;
+      std::smatch m;
+      EXPECT_TRUE(std::regex_match(line, m, INFO_LINE)) << line;
+      if (m.empty()) continue;
+      infos->push_back({std::atoi(m[1].str().c_str()), m[2].str(), m[3].str()});
+    }
+    return best;
+  }
+
+  static void quit(Engine& e) {
+    e.send("quit");
+    EXPECT_EQ(e.wait(), 0);
+  }
+};
+VARN_BOTH_ENGINES(Search);
+
+TEST_P(Search, DepthOnePrintsOneInfoLineAndItsFirstMove) {
+  Engine e(program());
+  start(e);
+  std::vector<Info> infos;
+  const std::string best = search(e, "position startpos", "go depth 1", &infos);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].depth, 1);
+  ASSERT_FALSE(infos[0].pv.empty());
+  ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << best;
+  EXPECT_EQ(firstWord(best.substr(9)), firstWord(infos[0].pv));
+  EXPECT_TRUE(e.drainLines(200).empty());  // nothing after "bestmove"
+  quit(e);
+}
+
+TEST_P(Search, DepthLimitedSearchesReportEveryIteration) {
+  const struct {
+    const char* position;
+    const char* go;
+    int depth;
+  } cases[] = {
+      {"position startpos", "go depth 5", 5},
+      // Words the interpreter does not know are skipped, one token at a time.
+      {"position startpos", "go searchmoves e2e4 depth 3", 3},
+      {"position startpos moves e2e4 e7e5 g1f3", "go depth 6", 6},
+  };
+  for (const auto& c : cases) {
+    Engine e(program());
+    start(e);
+    std::vector<Info> infos;
+    const std::string best = search(e, c.position, c.go, &infos);
+    ASSERT_FALSE(infos.empty()) << c.go;
+    // Iteration lines 1..depth in order; from iteration 5 on new best root moves are
+    // reported too, so depths never go down.
+    int expected = 1;
+    for (const Info& i : infos) {
+      EXPECT_GE(i.depth, expected - 1) << c.go;
+      if (i.depth == expected) ++expected;
+    }
+    EXPECT_EQ(expected, c.depth + 1) << c.go;
+    EXPECT_EQ(infos.back().depth, c.depth);
+    EXPECT_EQ(firstWord(best.substr(9)), firstWord(infos.back().pv)) << best;
+    // The ponder move is the second move of the final variation when it has one.
+    std::istringstream pv(infos.back().pv);
+    std::string first, second;
+    pv >> first >> second;
+    if (!second.empty()) {
+      EXPECT_EQ(best, "bestmove " + first + " ponder " + second);
+    }
+    quit(e);
+  }
+}
+
+TEST_P(Search, InfiniteSearchAnswersIsreadyAndStopsPromptly) {
+  Engine e(program());
+  start(e);
+  e.send("position startpos");
+  e.send("go infinite");
+  std::vector<std::string> seen;
+  // Still searching after a while; "isready" is answered from inside the search.
+  EXPECT_FALSE(e.waitFor("bestmove", nullptr, &seen, 500));
+  e.send("isready");
+  EXPECT_TRUE(e.waitFor("readyok", nullptr, &seen, 2000));
+  const double t0 = now();
+  e.send("stop");
+  std::string best;
+  ASSERT_TRUE(e.waitFor("bestmove", &best, &seen, 3000));
+  EXPECT_LT(now() - t0, 1.0);
+  EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?")))
+      << best;
+  quit(e);
+}
+
+TEST_P(Search, MovetimeIsATargetWithinItsDeadline) {
+  Engine e(program());
+  start(e);
+  e.send("position startpos moves d2d4 d7d5 c2c4");
+  const double t0 = now();
+  e.send("go movetime 500");
+  std::string best;
+  ASSERT_TRUE(e.waitFor("bestmove", &best, nullptr, 5000));
+  const double t = now() - t0;
+  // Past 65 % of the budget after an iteration at the earliest, never beyond four budgets.
+  EXPECT_GT(t, 0.3);
+  EXPECT_LT(t, 2.5);
+  quit(e);
+}
+
+TEST_P(Search, PonderWaitsForPonderhitAndStop) {
+  Engine e(program());
+  start(e);
+  e.send("position startpos moves e2e4 e7e5");
+  e.send("go ponder wtime 600000 btime 600000");
+  std::vector<std::string> seen;
+  EXPECT_FALSE(e.waitFor("bestmove", nullptr, &seen, 400));
+  // After "ponderhit" the search goes on under the clock (here a 15-second budget).
+  e.send("ponderhit");
+  EXPECT_FALSE(e.waitFor("bestmove", nullptr, &seen, 400));
+  e.send("stop");
+  std::string best;
+  ASSERT_TRUE(e.waitFor("bestmove", &best, &seen, 3000));
+  EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8] ponder [a-h][1-8][a-h][1-8]")))
+      << best;
+  quit(e);
+}
+
+TEST_P(Search, SearchesThatEndByThemselves) {
+  // A mate ends the iterations. While pondering the answer waits for "ponderhit"; an
+  // infinite search answers after one more poll, without "stop".
+  const char* mateInOne = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+  {
+    Engine e(program());
+    start(e);
+    e.send(mateInOne);
+    e.send("go ponder");
+    std::vector<std::string> seen;
+    EXPECT_FALSE(e.waitFor("bestmove", nullptr, &seen, 500));
+    e.send("ponderhit");
+    std::string best;
+    ASSERT_TRUE(e.waitFor("bestmove", &best, &seen, 2000));
+    EXPECT_EQ(best, "bestmove a1a8");
+    quit(e);
+  }
+  {
+    Engine e(program());
+    start(e);
+    e.send(mateInOne);
+    e.send("go infinite");
+    std::string best;
+    EXPECT_TRUE(e.waitFor("bestmove", &best, nullptr, 2000));
+    EXPECT_EQ(best, "bestmove a1a8");
+    quit(e);
+  }
+}
+
+TEST_P(Search, QuitDuringASearchEndsAtOnce) {
+  Engine e(program());
+  start(e);
+  e.send("position startpos");
+  e.send("go infinite");
+  EXPECT_FALSE(e.waitFor("bestmove", nullptr, nullptr, 300));
+  e.send("quit");
+  EXPECT_EQ(e.wait(2000), 0);
+  for (const std::string& line : e.drainLines(100)) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+}
+
+TEST_P(Search, MateScoresAndRootsWithoutMoves) {
+  const struct {
+    const char* fen;
+    const char* score;
+    const char* best;  // "" when any move will do
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "mate 1", "a1a8"},
+      {"7k/8/8/8/8/8/1R6/R5K1 w - - 0 1", "mate 2", ""},
+      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "mate 3", ""},
+      // The side to move is mated: mate -1 and no move to give.
+      {"rnbqkbnr/ppppp2p/5p2/6pQ/3PP3/8/PPP2PPP/RNB1KBNR b KQkq - 1 3", "mate -1", "ZZZZ"},
+      // Stalemate: every iteration scores 0, and there is no move to give either.
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "cp 0", "ZZZZ"},
+  };
+  for (const auto& c : cases) {
+    Engine e(program());
+    start(e);
+    std::vector<Info> infos;
+    const std::string best = search(e, std::string("position fen ") + c.fen, "go depth 6", &infos);
+    ASSERT_FALSE(infos.empty()) << c.fen;
+    EXPECT_EQ(infos.back().score, c.score) << c.fen;
+    if (*c.best) {
+      EXPECT_EQ(best, std::string("bestmove ") + c.best) << c.fen;
+    }
+    quit(e);
+  }
+}
+
+// The node signature: both programs search the bench positions with the same node counts
+// and the same moves, and the total is the stored figure.
+TEST(SearchBench, SignatureIsTheStoredFigureInBothWordSizes) {
+  Engine tool(bb::programPath("varn-tool"),
+              {"bench", "-f", std::string(VARN_TEST_DATA) + "/search/bench.txt", bb::programPath("varn64"),
+               bb::programPath("varn32")});
+  ASSERT_TRUE(tool.started()) << tool.error();
+  std::vector<std::string> seen;
+  std::string signature;
+  const bool found = tool.waitFor("signature ", &signature, &seen, 120000);
+  std::string all;
+  for (const std::string& s : seen) all += s + "\n";
+  ASSERT_TRUE(found) << all << tool.readStderr(1000);
+  EXPECT_EQ(tool.wait(), 0);
+  EXPECT_EQ(std::strtoull(signature.c_str() + 10, nullptr, 10), BENCH_SIGNATURE) << all;
+}
+
+}  // namespace

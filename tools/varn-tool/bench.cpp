@@ -1,8 +1,190 @@
+// varn-tool bench: the node signature and the speed of the engine programs.
+//
+// Each program is started afresh (the transposition table and the history persist between
+// searches inside one process, so only a fresh process in a fixed order gives a repeatable
+// count), given a 32 MB table, and searches every bench position to its fixed depth. The sum
+// of the node counts of the last "info" line of each search is the signature: a change that
+// does not mean to alter the search must leave it as it was, in both word sizes.
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "tools/varn-tool/engine_pipe.h"
 #include "tools/varn-tool/tool.h"
 
-int toolBench(int, char**) {
-  std::fprintf(stderr, "varn-tool bench: not built yet\n");
-  return 1;
+namespace {
+
+struct BenchPosition {
+  std::string fen;
+  int depth;
+};
+
+struct BenchResult {
+  bool ok = false;
+  std::uint64_t nodes = 0;
+  double seconds = 0;
+  std::vector<std::uint64_t> positionNodes;
+  std::vector<std::string> bestMoves;
+};
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+// One position a line: "FEN ; depth". Blank lines and lines starting with '#' are skipped.
+bool readPositions(const std::string& file, std::vector<BenchPosition>& out) {
+  std::ifstream in(file);
+  if (!in) {
+    std::fprintf(stderr, "bench: cannot read %s\n", file.c_str());
+    return false;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    line = trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    size_t semi = line.find(';');
+    int depth = semi == std::string::npos ? 0 : std::atoi(line.c_str() + semi + 1);
+    if (depth < 1 || depth > 99) {
+      std::fprintf(stderr, "bench: %s:%d: expected \"FEN ; depth\"\n", file.c_str(), number);
+      return false;
+    }
+    out.push_back({trim(line.substr(0, semi)), depth});
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "bench: no positions in %s\n", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The value of the word after key in an "info" line, or -1.
+long long infoValue(const std::string& line, const char* key) {
+  std::string k = std::string(" ") + key + " ";
+  size_t p = line.find(k);
+  if (p == std::string::npos) return -1;
+  return std::strtoll(line.c_str() + p + k.size(), nullptr, 10);
+}
+
+BenchResult runBench(const std::string& program, const std::vector<BenchPosition>& positions,
+                     bool verbose) {
+  BenchResult r;
+  EnginePipe engine;
+  std::string line;
+  if (!engine.start(program) || !engine.send("uci") || !engine.waitFor("uciok", line, 10)) {
+    std::fprintf(stderr, "bench: %s does not answer \"uci\"\n", program.c_str());
+    return r;
+  }
+  engine.send("setoption name Hash value 32");
+  engine.send("isready");
+  if (!engine.waitFor("readyok", line, 10)) {
+    std::fprintf(stderr, "bench: %s does not answer \"isready\"\n", program.c_str());
+    return r;
+  }
+  for (const BenchPosition& p : positions) {
+    engine.send("position fen " + p.fen);
+    const double start = EnginePipe::now();
+    engine.send("go depth " + std::to_string(p.depth));
+    std::uint64_t nodes = 0;
+    std::string best;
+    for (;;) {
+      if (!engine.readLine(line, 300)) {
+        std::fprintf(stderr, "bench: %s gave no \"bestmove\" for %s\n", program.c_str(), p.fen.c_str());
+        return r;
+      }
+      if (line.compare(0, 11, "info depth ") == 0) {
+        long long n = infoValue(line, "nodes");
+        if (n >= 0) nodes = std::uint64_t(n);
+      } else if (line.compare(0, 9, "bestmove ") == 0) {
+        size_t e = line.find(' ', 9);
+        best = line.substr(9, e == std::string::npos ? std::string::npos : e - 9);
+        break;
+      }
+    }
+    r.seconds += EnginePipe::now() - start;
+    r.nodes += nodes;
+    r.positionNodes.push_back(nodes);
+    r.bestMoves.push_back(best);
+    if (verbose)
+      std::printf("%12" PRIu64 "  %-6s  %s ; %d\n", nodes, best.c_str(), p.fen.c_str(), p.depth);
+  }
+  r.ok = true;
+  return r;
+}
+
+std::string besideTool(const char* name) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return name;
+  self[n] = 0;
+  std::string dir(self);
+  size_t slash = dir.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
+}
+
+int benchUsage() {
+  std::fprintf(stderr,
+               "usage: varn-tool bench [-f POSITIONS] [-v] [ENGINE...]\n"
+               "  POSITIONS  lines of \"FEN ; depth\" (default: tests/data/search/bench.txt of the\n"
+               "             source tree above varn-tool)\n"
+               "  ENGINE     engine programs (default: varn64 and varn32 beside varn-tool)\n");
+  return 2;
+}
+
+}  // namespace
+
+int toolBench(int argc, char** argv) {
+  std::string file = besideTool("../tests/data/search/bench.txt");
+  bool verbose = false;
+  std::vector<std::string> programs;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-f") == 0) {
+      if (i + 1 >= argc) return benchUsage();
+      file = argv[++i];
+    } else if (std::strcmp(argv[i], "-v") == 0) {
+      verbose = true;
+    } else if (argv[i][0] == '-') {
+      return benchUsage();
+    } else {
+      programs.push_back(argv[i]);
+    }
+  }
+  if (programs.empty()) programs = {besideTool("varn64"), besideTool("varn32")};
+
+  std::vector<BenchPosition> positions;
+  if (!readPositions(file, positions)) return 1;
+  std::printf("bench: %zu positions from %s\n", positions.size(), file.c_str());
+
+  std::vector<BenchResult> results;
+  for (const std::string& program : programs) {
+    if (verbose) std::printf("%s:\n", program.c_str());
+    BenchResult r = runBench(program, positions, verbose);
+    if (!r.ok) return 1;
+    const double nps = r.seconds > 0 ? double(r.nodes) / r.seconds : 0;
+    std::printf("%s: nodes %" PRIu64 "  time %.3f s  nps %.0f\n", program.c_str(), r.nodes, r.seconds, nps);
+    results.push_back(std::move(r));
+  }
+
+  // Every program must give the same counts and the same moves.
+  bool agree = true;
+  for (size_t k = 1; k < results.size(); ++k)
+    for (size_t i = 0; i < positions.size(); ++i)
+      if (results[k].positionNodes[i] != results[0].positionNodes[i] ||
+          results[k].bestMoves[i] != results[0].bestMoves[i]) {
+        std::printf("differs: %s and %s on %s (%" PRIu64 " %s / %" PRIu64 " %s)\n", programs[0].c_str(),
+                    programs[k].c_str(), positions[i].fen.c_str(), results[0].positionNodes[i],
+                    results[0].bestMoves[i].c_str(), results[k].positionNodes[i], results[k].bestMoves[i].c_str());
+        agree = false;
+      }
+  if (!agree) return 1;
+  std::printf("signature %" PRIu64 "\n", results[0].nodes);
+  return 0;
 }

@@ -1,8 +1,73 @@
+// varn-tool perft DEPTH [FEN...]: the leaf count of every legal root move, in generation
+// order, then "total N". Without a FEN the start position is used; a FEN given as several
+// arguments is joined with blanks.
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "board/board.h"
+#include "board/perft.h"
 #include "tools/varn-tool/tool.h"
 
-int toolPerft(int, char**) {
-  std::fprintf(stderr, "varn-tool perft: not built yet\n");
-  return 1;
+namespace {
+
+constexpr int PERFT_MAX_DEPTH = 20;
+
+int perftUsage(const char* problem) {
+  std::fprintf(stderr,
+               "varn-tool perft: %s\n"
+               "usage: varn-tool perft DEPTH [FEN]\n"
+               "  DEPTH  0 to %d plies\n"
+               "  FEN    the position (board, side, castling, en passant); default: start\n",
+               problem, PERFT_MAX_DEPTH);
+  return 2;
+}
+
+}  // namespace
+
+int toolPerft(int argc, char** argv) {
+  if (argc < 1) return perftUsage("missing depth");
+  char* end = nullptr;
+  long depth = std::strtol(argv[0], &end, 10);
+  if (end == argv[0] || *end || depth < 0 || depth > PERFT_MAX_DEPTH)
+    return perftUsage("depth must be a whole number from 0 to 20");
+
+  char fen[256] = "";
+  for (int i = 1; i < argc; i++) {
+    if (std::strlen(fen) + std::strlen(argv[i]) + 2 > sizeof fen)
+      return perftUsage("FEN too long");
+    if (i > 1) std::strcat(fen, " ");
+    std::strcat(fen, argv[i]);
+  }
+  if (argc > 1 && !fen[0]) return perftUsage("empty FEN");
+  // The reader ends the program on a bad side-to-move letter; say it here in plain words.
+  if (fen[0]) {
+    const char* blank = std::strchr(fen, ' ');
+    if (!blank || (blank[1] != 'w' && blank[1] != 'b'))
+      return perftUsage("the FEN needs \"w\" or \"b\" after the board, one blank between");
+  }
+
+  Position pos{};
+  readFen(pos, fen);  // a bad side-to-move letter ends the program with status 1
+  if (const char* problem = positionProblem(pos)) {
+    std::fprintf(stderr, "varn-tool perft: not a playable position: %s\n", problem);
+    return 1;
+  }
+
+  Move moves[PERFT_MOVE_BUFFER];
+  std::uint64_t counts[PERFT_MOVE_BUFFER];
+  std::uint64_t total = 1;
+  if (depth > 0) {
+    int n = perftDivide(pos, int(depth), moves, counts);
+    total = 0;
+    for (int i = 0; i < n; i++) {
+      char text[8];
+      moveToText(moves[i], text);
+      std::printf("%s: %" PRIu64 "\n", text, counts[i]);
+      total += counts[i];
+    }
+  }
+  std::printf("total %" PRIu64 "\n", total);
+  return 0;
 }

@@ -1,3 +1,276 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "driver/driver.h"
+
+namespace {
+
+// The command words are recognised by these values alone; "debug" shows the padding and
+// the nine hexadecimal digits of the diagnostic line.
+TEST(CommandHash, KnownWords) {
+  struct Case {
+    const char* word;
+    std::uint32_t hash;
+  } cases[] = {
+      {"uci", 0x0b88b1c6},       {"isready", 0xaaebbe96},   {"position", 0x4cef7aba},
+      {"go", 0x005977fb},        {"stop", 0x7c9e1b4b},      {"ponderhit", 0x5d4738f2},
+      {"setoption", 0x687891ea}, {"ucinewgame", 0x0964e38a}, {"quit", 0x7c9d0608},
+      {"debug", 0x0f49a52c},     {"", 5381},
+  };
+  for (const Case& c : cases) EXPECT_EQ(commandHash(c.word), c.hash) << c.word;
+  // Bytes above 127 count as negative values.
+  EXPECT_EQ(commandHash("\xff"), 5381u * 33u - 1u);
+}
+
+TEST(ParseInt, DecimalTextAsTheCommandsReadIt) {
+  struct Case {
+    const char* text;
+    std::int64_t value;
+  } cases[] = {
+      {"12", 12},   {"-12", -12}, {"+7", 7},  {"12abc", 12}, {"x", 0},  {"", 0},
+      {"  5", 5},   {"-", 0},     {"1e3", 1}, {"9223372036854775807", INT64_MAX},
+      {"99999999999999999999999", INT64_MAX}, {"-99999999999999999999999", INT64_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseInt64(c.text), c.value) << c.text;
+  EXPECT_EQ(parseInt("99999999999"), 2147483647);
+  EXPECT_EQ(parseInt("-99999999999"), -2147483647 - 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Time allocation.
+
+TEST(ComputeLimits, ClockRules) {
+  auto go = [](double wt, double bt, double wi, double bi, int mtg = 0) {
+    GoValues g;
+    g.wtime = wt, g.btime = bt, g.winc = wi, g.binc = bi, g.movestogo = mtg;
+    return g;
+  };
+  struct Case {
+    const char* what;
+    GoValues go;
+    int side;
+    double budget;
+  } cases[] = {
+      {"no limits: the floor", GoValues{}, WHITE, 0.005},
+      {"60 s, no increment", go(60, 60, 0, 0), WHITE, 1.5},
+      {"60 s + 1 s", go(60, 60, 1, 1), WHITE, 0.9 + 59.0 / 30},
+      {"increment capped at a fifth of the clock", go(2, 2, 5, 5), WHITE, 0.4},
+      {"black reads its own clock", go(60, 30, 0, 0), BLACK, 0.75},
+      {"movestogo ignores the increment", go(30, 30, 5, 5, 10), WHITE, 2.0},
+      {"movestogo with an empty clock: the floor", go(0, 0, 0, 0, 10), WHITE, 0.005},
+      {"negative clocks count as 0", go(-5, -5, -1, -1), WHITE, 0.005},
+      {"negative movestogo counts as absent", go(60, 60, 0, 0, -5), WHITE, 1.5},
+      {"increment below the threshold", go(60, 60, 0.000001, 0), WHITE,
+       0.9 * 0.000001 + 0.025 * (60 - 0.000001)},
+  };
+  for (const Case& c : cases) {
+    SearchLimits l = computeLimits(c.go, c.side);
+    EXPECT_EQ(l.maxDepth, 99) << c.what;
+    EXPECT_NEAR(l.budget, c.budget, 1e-9) << c.what;
+  }
+}
+
+TEST(ComputeLimits, DepthInfiniteAndMovetime) {
+  GoValues g;
+  g.infinite = true;
+  g.depth = 6;
+  SearchLimits l = computeLimits(g, WHITE);
+  EXPECT_EQ(l.maxDepth, 100);
+  EXPECT_EQ(l.budget, 31622400.0);
+
+  g = GoValues{};
+  g.movetime = 1.0;
+  g.depth = 6;  // depth wins over movetime
+  l = computeLimits(g, WHITE);
+  EXPECT_EQ(l.maxDepth, 6);
+  EXPECT_EQ(l.budget, 31622400.0);
+
+  g = GoValues{};
+  g.movetime = 0.5;
+  g.wtime = 100;
+  l = computeLimits(g, WHITE);
+  EXPECT_EQ(l.maxDepth, 99);
+  EXPECT_EQ(l.budget, 0.5);
+
+  // A negative depth takes the moves-to-go rule with no moves: a fifth of the clock.
+  g = GoValues{};
+  g.depth = -1;
+  g.wtime = 10;
+  l = computeLimits(g, WHITE);
+  EXPECT_EQ(l.maxDepth, 99);
+  EXPECT_NEAR(l.budget, 2.0, 1e-12);
+
+  // A negative movetime counts as none: the clock decides.
+  g = GoValues{};
+  g.movetime = -1;
+  g.wtime = 60;
+  l = computeLimits(g, WHITE);
+  EXPECT_NEAR(l.budget, 1.5, 1e-12);
+}
+
+// ---------------------------------------------------------------------------------------
+// The command line.
+
+struct Argv {
+  std::vector<std::string> store;
+  std::vector<char*> ptrs;
+  explicit Argv(std::vector<std::string> args) : store(std::move(args)) {
+    store.insert(store.begin(), "varn64");
+    for (auto& s : store) ptrs.push_back(s.data());
+    ptrs.push_back(nullptr);
+  }
+  int argc() const { return int(store.size()); }
+  char** argv() { return ptrs.data(); }
+};
+
+void resetSettings() {
+  logFileName.clear();
+  cpuSetting = omtSetting = razorSetting = reportFlag = 0;
+  hd1Setting = 10;
+  hd2Setting = 14;
+}
+
+TEST(CommandLine, AcceptedOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string log;
+    int cpu, omt, razor, report, hd1, hd2;
+  } cases[] = {
+      {{}, "", 0, 0, 0, 0, 10, 14},
+      {{"-log", "engine.log", "-cpu", "1"}, "engine.log", 1, 0, 0, 0, 10, 14},
+      {{"-razor", "12"}, "", 0, 0, 8, 0, 10, 14},   // clamped after the parse
+      {{"-razor", "-3"}, "", 0, 0, -3, 0, 10, 14},
+      {{"-hd1", "6", "-hd2", "9"}, "", 0, 0, 0, 0, 6, 9},
+      {{"-report"}, "", 0, 0, 0, 1, 10, 14},
+      {{"-cpu", "x"}, "", 0, 0, 0, 0, 10, 14},
+      {{"-omt", "3", "-report", "-cpu", "2"}, "", 2, 3, 0, 1, 10, 14},
+      {{"-log", std::string(5000, 'L')}, std::string(5000, 'L'), 0, 0, 0, 0, 10, 14},
+  };
+  for (Case& c : cases) {
+    resetSettings();
+    Argv a(c.args);
+    testing::internal::CaptureStderr();
+    bool ok = parseCommandLine(a.argc(), a.argv());
+    std::string err = testing::internal::GetCapturedStderr();
+    clampSettings();
+    std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_TRUE(ok) << what;
+    EXPECT_EQ(err, "") << what;
+    EXPECT_EQ(logFileName, c.log) << what;
+    EXPECT_EQ(cpuSetting, c.cpu) << what;
+    EXPECT_EQ(omtSetting, c.omt) << what;
+    EXPECT_EQ(razorSetting, c.razor) << what;
+    EXPECT_EQ(reportFlag, c.report) << what;
+    EXPECT_EQ(hd1Setting, c.hd1) << what;
+    EXPECT_EQ(hd2Setting, c.hd2) << what;
+  }
+  resetSettings();
+}
+
+TEST(CommandLine, Errors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"-report", "1"}, "Error in command line processing.  option expected at argument 2\n"},
+      {{"log", "x.log"}, "Error in command line processing.  option expected at argument 1\n"},
+      {{"-help"}, "Error. option -help not found.\n"},
+      {{"-lmr", "1"}, "Error. option -lmr not found.\n"},
+      {{"-"}, "Error. option - not found.\n"},
+      {{"-Log", "x"}, "Error. option -Log not found.\n"},
+      {{"-cpu"}, "Error.  No argument.\n"},
+      {{"-hd1", "3", "-log"}, "Error.  No argument.\n"},
+  };
+  for (Case& c : cases) {
+    resetSettings();
+    Argv a(c.args);
+    testing::internal::CaptureStderr();
+    bool ok = parseCommandLine(a.argc(), a.argv());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ok) << c.args[0];
+    EXPECT_EQ(err, c.message) << c.args[0];
+  }
+  resetSettings();
+}
+
+TEST(CommandLine, UsageText) {
+  testing::internal::CaptureStderr();
+  printUsage("./varn64");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\nusage: ./varn64 {options} \n\n"
+            "  -log FILE      log file name\n"
+            "  -cpu {0|1}     cpu time?\n"
+            "  -help          display this help message\n"
+            "  -lmr {1|0}     use late move reductions\n"
+            "  -ckq {1|0}     use checks in quies\n"
+            "  -nmp {1|0}     use null move pruning\n"
+            "\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// The clock and the log.
+
+TEST(Clock, MillisecondResolutionOnBothClocks) {
+  for (int cpu : {0, 1}) {
+    double t = readClock(cpu);
+    EXPECT_GE(t, 0.0);
+    // A whole number of milliseconds.
+    EXPECT_NEAR(t * 1000.0, std::round(t * 1000.0), 1e-3) << cpu;
+  }
+  // Processor time does not advance while the process sleeps; the wall clock does.
+  double wall = readClock(0), cpu = readClock(1);
+  usleep(200000);
+  EXPECT_GE(readClock(0) - wall, 0.15);
+  EXPECT_LT(readClock(1) - cpu, 0.1);
+}
+
+// Runs last in this program on purpose: once opened, the log stays open.
+TEST(ZLog, MessagesAndTimeLines) {
+  char dir[] = "/tmp/varn-unit-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/engine.log";
+  {
+    std::ofstream(path) << "earlier\n";
+  }
+  logMessage("dropped: no log open\n");
+  ASSERT_TRUE(openLog(path.c_str()));
+  logMessage("cmd = %s\n", "go");
+  GoValues g;
+  g.movetime = 0.5;
+  computeLimits(g, WHITE);
+  g = GoValues{};
+  g.wtime = 30;
+  g.movestogo = 10;
+  computeLimits(g, WHITE);
+  std::string big(10000, 'x');
+  logMessage("uci -> %s\n", big.c_str());  // cut at the message buffer
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string expected = "earlier\ncmd = go\nTime Left:      0.5\n"
+                         "We have     30.0 seconds to make 10 moves =      2.0 goal\n"
+                         "uci -> " + std::string(8191 - 7, 'x');
+  EXPECT_EQ(s.str(), expected);
+  EXPECT_NE(logStream(), nullptr);
+  std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+TEST(ZLog, UnopenableLogReportsAndKeepsGoing) {
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(openLog("/nonexistent-dir/x/engine.log"));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("/nonexistent-dir/x/engine.log"), std::string::npos) << err;
+  EXPECT_EQ(logStream(), nullptr);
+  logMessage("nowhere\n");  // must not crash
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Helpers shared by the search functions of this folder only (the other subsystems include
+// search.h). Everything here is inline and allocation-free: it runs at every node.
+#pragma once
+
+#include "board/board.h"
+#include "search/search.h"
+
+// The helpers live in their own namespace: other subsystems have inline helpers of the same
+// names, and two inline definitions of one name would silently replace each other.
+namespace searchcore {
+
+// Below this distance from the root a node stops searching and answers with its static
+// score. Ordinary searches never come near it (outside the quiescence search a ply costs at
+// least one half-ply, but for a few pawn and capture extensions); it bounds the one unbounded
+// path, a quiescence chain of check evasions that each give check again, and with it the
+// stack (a frame is about 3 KB).
+constexpr int MAX_SEARCH_PLY = 600;
+
+// The periodic check, done on entry to every node. Returns true when the node must return 0
+// at once. The input is polled once every 65536 node entries; the clock is read every 1024,
+// so that the hard deadline is kept to about a millisecond even with little time left on the
+// clock (65536 entries take tens of milliseconds, more than the reserve of a fast game).
+constexpr std::uint32_t CLOCK_CHECK_MASK = 0x3ff;
+constexpr std::uint32_t INPUT_POLL_MASK = 0xffff;
+bool periodicCheckSlow();
+inline bool periodicCheck() {
+  if ((++tickCount & CLOCK_CHECK_MASK) != 0) return false;
+  return periodicCheckSlow();
+}
+
+inline Move killerAt(const Move* table, int ply) { return ply < KILLER_PLIES ? table[ply] : 0; }
+
+// Killer update at a cut-off; plies beyond the tables have no slots and are left alone.
+inline void pushKiller(Move* first, Move* second, int ply, Move m) {
+  if (ply >= KILLER_PLIES || m == first[ply]) return;
+  second[ply] = first[ply];
+  first[ply] = m;
+}
+
+// pv = m followed by the child's line: at most 63 moves, index 63 always 0.
+inline void setPv(Move* pv, Move m, const Move* child) {
+  pv[0] = m;
+  int i = 0;
+  for (; i < PV_LENGTH - 2 && child[i] != 0; ++i) pv[i + 1] = child[i];
+  pv[i + 1] = 0;
+  pv[PV_LENGTH - 1] = 0;
+}
+
+// Type (1..6) of colour c's piece on square sq, 0 when c has none there.
+inline int pieceTypeOn(const Position& pos, int c, int sq) {
+  Bitboard b = squareBit(sq);
+  if ((pos.pieces[c][ALL] & b) == 0) return 0;
+  for (int t = PAWN; t <= KING; ++t)
+    if (pos.pieces[c][t] & b) return t;
+  return 0;
+}
+
+// The seventh rank seen from colour c: rank 7 for white, rank 2 for black.
+inline Bitboard seventhRank(int c) { return c == WHITE ? 0x00ff000000000000ULL : 0x000000000000ff00ULL; }
+
+// The far-half squares on which a pawn of colour s could no longer be stopped or taken by an
+// enemy pawn: every square ahead of an enemy pawn on its own and the two neighbouring files
+// (its stop square and capture squares, filled towards its promotion rank) is removed.
+inline Bitboard passedTargets(const Position& pos, int s) {
+  Bitboard p = pos.pieces[s ^ 1][PAWN];
+  Bitboard f;
+  if (s == WHITE) {  // black pawns run down the board
+    f = (p >> 8) | ((p & NOT_FILE_A) >> 9) | ((p & NOT_FILE_H) >> 7);
+    f |= f >> 8;
+    f |= f >> 16;
+    f |= f >> 32;
+    return 0xffffffff00000000ULL & ~f;
+  }
+  f = (p << 8) | ((p & NOT_FILE_A) << 7) | ((p & NOT_FILE_H) << 9);
+  f |= f << 8;
+  f |= f << 16;
+  f |= f << 32;
+  return 0x00000000ffffffffULL & ~f;
+}
+
+// A transposition-table cut-off test shared by the zero-window and quiescence searches: a
+// lower bound (bit 2) that reaches beta, or an upper bound (bit 1) below it. The stored score
+// is compared unadjusted.
+inline bool ttCuts(const TransEntry& e, int beta) {
+  return ((e.type & 2) && beta <= e.score) || ((e.type & 1) && beta > e.score);
+}
+
+// The history update after a quiet cut-off: quiets holds the quiet moves made at the node
+// (moved piece type << 6 | to-square) in the order made; the one at cutIndex caused the
+// cut-off and counts as good, all others as bad. One aging pass when a touched counter
+// passes 20000.
+void updateHistory(int s, const std::uint16_t* quiets, int count, int cutIndex);
+
+// The root move list of the current search (for tests): count and the move at index i.
+int rootMoveCount();
+Move rootMoveAt(int i);
+
+}  // namespace searchcore

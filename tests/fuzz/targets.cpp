@@ -1,0 +1,347 @@
+#include "tests/fuzz/targets.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/perft.h"
+#include "book/book.h"
+#include "driver/driver.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+namespace fuzz {
+
+namespace {
+
+// A broken property of the engine: stop loudly, so that libFuzzer saves the input.
+#define FUZZ_CHECK(cond)                                                        \
+  do {                                                                          \
+    if (!(cond)) {                                                              \
+      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, \
+                   __LINE__);                                                   \
+      std::abort();                                                             \
+    }                                                                           \
+  } while (0)
+
+std::string tempDir;
+
+// The engine writes its replies to standard output; while a target runs they go to
+// /dev/null (libFuzzer may already have closed descriptor 1, then nothing is restored).
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      close(null);
+    }
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      dup2(saved_, 1);
+      close(saved_);
+    }
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int saved_;
+};
+
+bool writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::vector<std::string> tokens(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isSeparator(line[i])) i++;
+    std::size_t start = i;
+    while (i < line.size() && !isSeparator(line[i])) i++;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+// Whether readFen accepts the side to move of text (it ends the process otherwise): the
+// character after the first blank of its 254-character copy must be "w" or "b".
+bool fenHasSide(const char* text) {
+  if (!*text) return true;  // the start position
+  std::size_t n = strnlen(text, 254);
+  const char* blank = static_cast<const char*>(std::memchr(text, ' ', n));
+  return blank && blank + 1 < text + n && (blank[1] == 'w' || blank[1] == 'b');
+}
+
+void preparePosition(Position& pos) {
+  pos.psq = computePsq(pos);
+  pos.phase = computePhase(pos);
+}
+
+// The legal moves of a playable position, by the full list and by the staged generator
+// (the search's), must be the same number; perft 2 walks every reply.
+void exercisePlayable(Position& pos) {
+  preparePosition(pos);
+  (void)evaluate(pos);
+  Move all[PERFT_MOVE_BUFFER];
+  int n = genAllMoves(pos, all);
+  FUZZ_CHECK(n >= 0 && n <= 256);
+  int legal = 0;
+  Position child;
+  for (int i = 0; i < n; i++)
+    if (make(pos, child, all[i]) && !kingInCheck(child, pos.ctm)) legal++;
+  MoveGenerator g;
+  genInit(pos, g, pos.incheck ? 3 : 0, 0, 0, 0);
+  int staged = 0;
+  for (Move m; (m = nextMove(g)) != 0;)
+    if (make(pos, child, m) && !kingInCheck(child, pos.ctm)) staged++;
+  FUZZ_CHECK(staged == legal);
+  (void)perft(pos, 2);
+}
+
+// ---- UCI lines -------------------------------------------------------------------------
+
+constexpr std::uint32_t HASH_QUIT = commandHash("quit");
+constexpr std::uint32_t HASH_POSITION = commandHash("position");
+constexpr std::uint32_t HASH_GO = commandHash("go");
+constexpr std::uint32_t HASH_SETOPTION = commandHash("setoption");
+constexpr int MAX_LINES = 64;
+constexpr int MAX_SEARCHES = 3;
+
+std::string lowerCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+// Turns a fuzzed line into one that is safe to run in-process, or returns false to skip
+// it: no exits, searches of depth 1 to 3 without pondering, small tables, and personality
+// files only from a fixed few.
+bool makeSafe(std::string& line, int& searches) {
+  std::vector<std::string> tok = tokens(line);
+  if (tok.empty()) return true;
+  std::uint32_t hash = commandHash(tok[0]);
+  if (hash == HASH_QUIT) return false;
+  if (hash == HASH_POSITION) {
+    if (tok.size() < 2 || (tok[1] != "fen" && tok[1] != "startpos")) return false;
+    if (tok[1] == "startpos") return true;
+    std::string fen;
+    for (std::size_t i = 2; i < tok.size() && i < 6 && tok[i] != "moves"; i++) {
+      if (i > 2) fen += ' ';
+      fen += tok[i];
+    }
+    return fenHasSide(fen.c_str());
+  }
+  if (hash == HASH_GO) {
+    if (++searches > MAX_SEARCHES) return false;
+    std::string safe = tok[0];
+    for (std::size_t i = 1; i < tok.size(); i++)
+      if (tok[i] != "infinite" && tok[i] != "ponder") safe += " " + tok[i];
+    // Two fillers absorb a keyword left without its value; the last depth wins.
+    safe += " x x depth " + std::to_string(1 + line.size() % 3);
+    line = safe;
+    return true;
+  }
+  if (hash == HASH_SETOPTION) {
+    std::string name, *into = nullptr, ignored;
+    for (std::size_t i = 1; i < tok.size(); i++) {
+      if (tok[i] == "name") into = &name;
+      else if (tok[i] == "value") into = &ignored;
+      else if (into) *into += " " + tok[i];
+    }
+    name = lowerCase(name);
+    if (name == " hash") {
+      line = tok[0] + " name Hash value " + std::to_string(line.size() % 5);
+    } else if (name == " personalityfile") {
+      std::size_t at = line.find("value");
+      if (at != std::string::npos) {
+        static const std::string paths[] = {"<empty>", "/nonexistent/varn-fuzz",
+                                            tempDir + "/weights.txt"};
+        line = line.substr(0, at + 5) + " " + paths[line.size() % 3];
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void setUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  initTables();
+  int null = open("/dev/null", O_RDONLY);
+  if (null >= 0) {
+    dup2(null, 0);
+    close(null);
+  }
+  char dir[] = "/tmp/varn-fuzz-XXXXXX";
+  if (mkdtemp(dir)) tempDir = dir;
+  const char weights[] = "pval 850 1150\nnmob 58 50\n# a comment\nhmb 90 20\n";
+  writeFile(tempDir + "/weights.txt", reinterpret_cast<const std::uint8_t*>(weights),
+            sizeof weights - 1);
+}
+
+int uciLines(const std::uint8_t* data, std::size_t size) {
+  setUp();
+  QuietStdout quiet;
+  uciRunLine("position startpos");
+  std::string input(reinterpret_cast<const char*>(data), size);
+  int searches = 0, lines = 0;
+  for (std::size_t at = 0; at < input.size() && lines < MAX_LINES; lines++) {
+    std::size_t end = input.find('\n', at);
+    if (end == std::string::npos) end = input.size();
+    std::string line = input.substr(at, end - at);
+    at = end + 1;
+    if (makeSafe(line, searches)) uciRunLine(line);
+  }
+  return 0;
+}
+
+int fenText(const std::uint8_t* data, std::size_t size) {
+  setUp();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (!fenHasSide(text.c_str())) return 0;
+  Position pos{};
+  readFen(pos, text.c_str());
+  char out[128];
+  std::memset(out, 'x', sizeof out);
+  writeFen(pos, out);
+  FUZZ_CHECK(std::memchr(out, 0, 80) != nullptr);
+  // What the writer wrote reads back as the same board and side.
+  Position again{};
+  readFen(again, out);
+  FUZZ_CHECK(std::memcmp(pos.pieces, again.pieces, sizeof pos.pieces) == 0);
+  FUZZ_CHECK((pos.ctm & 1) == (again.ctm & 1));
+  if (positionPlayable(pos)) exercisePlayable(pos);
+  return 0;
+}
+
+int moveText(const std::uint8_t* data, std::size_t size) {
+  setUp();
+  std::string input(reinterpret_cast<const char*>(data), size);
+  std::size_t end = input.find('\n');
+  std::string fen = input.substr(0, end);
+  if (!fenHasSide(fen.c_str())) return 0;
+  static Position line[64];
+  readFen(line[0], fen.c_str());
+  if (!positionPlayable(line[0])) return 0;
+  std::vector<std::string> moves =
+      end == std::string::npos ? std::vector<std::string>{} : tokens(input.substr(end + 1));
+  int ply = 0;
+  for (const std::string& text : moves) {
+    if (ply + 1 >= 64) break;
+    Position& next = line[ply + 1];
+    Position before = next;
+    if (!textToMove(line[ply], next, text.c_str())) {
+      FUZZ_CHECK(std::memcmp(&before, &next, sizeof next) == 0);  // untouched on failure
+      continue;
+    }
+    char back[8];
+    moveToText(next.last, back);
+    FUZZ_CHECK(text == back);
+    FUZZ_CHECK(next.key == computeKey(next));
+    if (!positionPlayable(next)) continue;  // the move left its king attacked
+    ply++;
+  }
+  exercisePlayable(line[ply]);
+  return 0;
+}
+
+int personality(const std::uint8_t* data, std::size_t size) {
+  setUp();
+  QuietStdout quiet;
+  std::string path = tempDir + "/personality.txt";
+  if (!writeFile(path, data, size)) return 0;
+  loadPersonality(path.c_str());
+  // The evaluation of a few positions under whatever weights the file gave.
+  static const char* const fens[] = {
+      "", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ -",
+      "8/5k2/8/3P4/8/8/5K2/8 w - -", "6k1/5ppp/8/8/8/8/QQQQQPPP/NNNNK3 b - -"};
+  for (const char* fen : fens) {
+    Position pos{};
+    readFen(pos, fen);
+    preparePosition(pos);
+    (void)evaluate(pos);
+  }
+  return 0;
+}
+
+int book(const std::uint8_t* data, std::size_t size) {
+  setUp();
+  static std::FILE* null = std::fopen("/dev/null", "w");
+  if (!null || size == 0) return 0;
+  BookTable table;
+  if (data[0] & 1) {
+    // Raw: the bytes after the first are the book file itself.
+    std::string path = tempDir + "/varn.book";
+    if (!writeFile(path, data + 1, size - 1)) return 0;
+    if (!loadBook(path.c_str(), table)) return 0;
+  } else {
+    // Built: a small table (2 to 1024 slots) filled along fuzzed walks from the start
+    // position, three bytes a step: which legal move (or, from 0xf0 on, back to the start),
+    // the score and the depth of the position reached. Walks meet again and go round in
+    // circles, which is what the report's guards are for.
+    table.count = std::size_t(2) << (data[0] >> 1) % 10;
+    table.mask = table.count - 1;
+    table.entries = new BookEntry[table.count]();
+    Position pos[2];
+    readFen(pos[0], START_FEN);
+    const Position start = pos[0];
+    int cur = 0;
+    for (std::size_t i = 1; i + 2 < size; i += 3) {
+      if (data[i] >= 0xf0) {
+        pos[cur] = start;
+        continue;
+      }
+      Move all[PERFT_MOVE_BUFFER], legal[PERFT_MOVE_BUFFER];
+      int n = genAllMoves(pos[cur], all), k = 0;
+      Position child;
+      for (int j = 0; j < n; j++)
+        if (make(pos[cur], child, all[j]) && !kingInCheck(child, pos[cur].ctm)) legal[k++] = all[j];
+      if (k == 0) {
+        pos[cur] = start;
+        continue;
+      }
+      make(pos[cur], pos[cur ^ 1], legal[data[i] % k]);
+      cur ^= 1;
+      pos[cur].prev = nullptr;
+      if (BookEntry* e = bookLookup(table, pos[cur].key)) {
+        *e = BookEntry{pos[cur].key, std::int16_t(std::int8_t(data[i + 1]) * 100),
+                       std::uint16_t(data[i + 2] & 3), 1, 0};
+      }
+    }
+  }
+  writeBookReport(table, null);
+  Position pos{};
+  readFen(pos, START_FEN);
+  Move line[PV_LENGTH];
+  (void)bookMinimax(table, pos, line, 40);
+  freeBook(table);
+  return 0;
+}
+
+const Target TARGETS[5] = {
+    {"uci", uciLines},           {"fen", fenText}, {"movetext", moveText},
+    {"personality", personality}, {"book", book},
+};
+
+}  // namespace fuzz

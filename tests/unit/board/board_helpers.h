@@ -1,0 +1,50 @@
+// Shared helpers of the board tests: reading a FEN with its from-scratch psq and phase, and
+// comparing records field by field.
+#pragma once
+
+#include <string>
+
+#include "board/board.h"
+#include "eval/eval.h"
+
+// psq and phase summed over the board from pieceSquare and the phase weights.
+inline ScorePair scratchPsq(const Position& pos) {
+  ScorePair sum = 0;
+  for (int c = 0; c < 2; c++)
+    for (int t = PAWN; t <= KING; t++)
+      for (Bitboard b = pos.pieces[c][t]; b;) sum = addPair(sum, pieceSquare[c][t][popLowBit(b)]);
+  return sum;
+}
+
+inline int scratchPhase(const Position& pos) {
+  int phase = 0;
+  for (int c = 0; c < 2; c++)
+    phase += popCount(pos.pieces[c][BISHOP]) + 2 * popCount(pos.pieces[c][ROOK]) +
+             6 * popCount(pos.pieces[c][QUEEN]);
+  return phase;
+}
+
+// A record as the search driver sets up a root: FEN fields plus psq and phase.
+inline Position rootOf(const char* fen) {
+  Position pos{};
+  readFen(pos, fen);
+  pos.psq = scratchPsq(pos);
+  pos.phase = scratchPhase(pos);
+  return pos;
+}
+
+inline bool samePosition(const Position& a, const Position& b) {
+  for (int c = 0; c < 2; c++)
+    for (int t = 0; t < 7; t++)
+      if (a.pieces[c][t] != b.pieces[c][t]) return false;
+  return a.ctm == b.ctm && a.incheck == b.incheck && a.moved == b.moved && a.ep == b.ep &&
+         a.key == b.key && a.pawnKingKey == b.pawnKingKey && a.psq == b.psq &&
+         a.phase == b.phase && a.last == b.last && a.movedPiece == b.movedPiece &&
+         a.capturedPiece == b.capturedPiece && a.prev == b.prev;
+}
+
+inline std::string fenOf(const Position& pos) {
+  char out[96];
+  writeFen(pos, out);
+  return out;
+}

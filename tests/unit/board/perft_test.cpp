@@ -1,0 +1,90 @@
+// perft against published leaf counts. A failing position prints its divide (the count below
+// every root move) at the failing depth, to be compared with any trusted program's.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/perft.h"
+
+namespace {
+
+struct PerftCase {
+  std::string fen;
+  std::vector<std::pair<int, std::uint64_t>> counts;  // (depth, leaves)
+};
+
+std::vector<PerftCase> readCases(const std::string& path) {
+  std::vector<PerftCase> cases;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream fields(line);
+    PerftCase c;
+    std::string field;
+    std::getline(fields, c.fen, ';');
+    while (!c.fen.empty() && c.fen.back() == ' ') c.fen.pop_back();
+    while (std::getline(fields, field, ';')) {
+      int depth = 0;
+      unsigned long long leaves = 0;
+      if (std::sscanf(field.c_str(), " D%d %llu", &depth, &leaves) == 2)
+        c.counts.push_back({depth, leaves});
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+std::string divideText(const Position& pos, int depth) {
+  Move moves[PERFT_MOVE_BUFFER];
+  std::uint64_t counts[PERFT_MOVE_BUFFER];
+  int n = perftDivide(pos, depth, moves, counts);
+  std::string text;
+  for (int i = 0; i < n; i++) {
+    char move[8];
+    moveToText(moves[i], move);
+    text += std::string(move) + ": " + std::to_string(counts[i]) + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(Perft, PublishedCounts) {
+  std::vector<PerftCase> cases = readCases(VARN_TEST_DATA "/perft/standard.epd");
+  ASSERT_GE(cases.size(), 21u) << "perft positions missing from standard.epd";
+  for (const PerftCase& c : cases) {
+    ASSERT_FALSE(c.counts.empty()) << c.fen;
+    Position pos{};
+    readFen(pos, c.fen.c_str());
+    ASSERT_TRUE(perftPlayable(pos)) << c.fen;
+    for (auto [depth, expected] : c.counts) {
+      std::uint64_t leaves = perft(pos, depth);
+      EXPECT_EQ(leaves, expected) << c.fen << " depth " << depth << "; divide:\n"
+                                  << divideText(pos, depth);
+      if (leaves != expected) break;  // the deeper counts would only repeat the fault
+    }
+  }
+}
+
+TEST(Perft, DivideSumsToTotalInGenerationOrder) {
+  Position pos{};
+  readFen(pos, START_FEN);
+  Move moves[PERFT_MOVE_BUFFER];
+  std::uint64_t counts[PERFT_MOVE_BUFFER];
+  int n = perftDivide(pos, 3, moves, counts);
+  ASSERT_EQ(n, 20);
+  std::uint64_t total = 0;
+  for (int i = 0; i < n; i++) total += counts[i];
+  EXPECT_EQ(total, 8902u);
+  char first[8], last[8];
+  moveToText(moves[0], first);
+  moveToText(moves[n - 1], last);
+  EXPECT_STREQ(first, "a2a3");
+  EXPECT_STREQ(last, "h2h4");
+  EXPECT_EQ(perft(pos, 0), 1u);
+}

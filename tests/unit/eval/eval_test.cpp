@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "eval/eval.h"

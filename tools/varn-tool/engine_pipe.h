@@ -1,0 +1,133 @@
+// An engine program started as a child process and spoken to over two pipes, for the bench
+// and self-play commands. Header-only: it is a few small functions on POSIX calls.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+class EnginePipe {
+ public:
+  EnginePipe() = default;
+  EnginePipe(const EnginePipe&) = delete;
+  EnginePipe& operator=(const EnginePipe&) = delete;
+  ~EnginePipe() { stop(); }
+
+  // Starts the program with no arguments; standard error is inherited.
+  bool start(const std::string& program) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0) return false;
+    if (pipe(fromChild) != 0) {
+      close(toChild[0]);
+      close(toChild[1]);
+      return false;
+    }
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      close(toChild[0]);
+      close(toChild[1]);
+      close(fromChild[0]);
+      close(fromChild[1]);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+  }
+
+  // Sends one line (a line end is added).
+  bool send(const std::string& line) {
+    std::string text = line + "\n";
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+      ssize_t n = write(in_, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      left -= size_t(n);
+    }
+    return true;
+  }
+
+  // Reads one line (without its line end). False on end of output or after timeoutSeconds.
+  bool readLine(std::string& line, double timeoutSeconds) {
+    const double deadline = now() + timeoutSeconds;
+    for (;;) {
+      size_t eol = buffer_.find('\n');
+      if (eol != std::string::npos) {
+        line = buffer_.substr(0, eol);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        buffer_.erase(0, eol + 1);
+        return true;
+      }
+      double left = deadline - now();
+      if (left <= 0 || out_ < 0) return false;
+      pollfd p{out_, POLLIN, 0};
+      int r = poll(&p, 1, int(left * 1000) + 1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      char chunk[4096];
+      ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      buffer_.append(chunk, size_t(n));
+    }
+  }
+
+  // Reads lines until one starts with prefix; that line is left in line.
+  bool waitFor(const std::string& prefix, std::string& line, double timeoutSeconds) {
+    const double deadline = now() + timeoutSeconds;
+    while (readLine(line, deadline - now()))
+      if (line.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+  }
+
+  // Sends "quit" and reaps the child, killing it when it does not end within a second.
+  void stop() {
+    if (pid_ <= 0) return;
+    send("quit");
+    close(in_);
+    const double deadline = now() + 1.0;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      usleep(1000);
+    }
+    close(out_);
+    pid_ = -1;
+    in_ = out_ = -1;
+  }
+
+  static double now() {
+    timeval t;
+    gettimeofday(&t, nullptr);
+    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
