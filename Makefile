@@ -1,10 +1,18 @@
-# Short commands for the CMake build. Three build folders: the two release word sizes and a
-# 64-bit sanitizer build; the programs land at build/varn64, build/varn32, build/varn-tool.
+# Short commands for the CMake build. Build folders: the two release word sizes, a sanitizer
+# build of each word size (address and undefined behaviour) and, for `make fuzz`, a clang
+# build of the libFuzzer programs. The release programs land at build/varn64, build/varn32
+# and build/varn-tool.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 BUILD := $(CURDIR)/build
+FUZZ_SECONDS ?= 600
 
-.PHONY: all toolchain rel64 rel32 asan run test test-release test-asan bench clean
+# The black-box tests run from the 64-bit release build; these point them at other programs.
+SANITIZED_PROGRAMS = VARN64=$(BUILD)/asan/varn64 VARN32=$(BUILD)/asan32/varn32 \
+                     VARN_TOOL=$(BUILD)/asan/varn-tool VARN_SANITIZED=1
+
+.PHONY: all toolchain rel64 rel32 asan asan32 run test test-release test-asan fuzz fuzz-build \
+        bench clean
 
 all: rel64 rel32
 
@@ -17,8 +25,14 @@ $(BUILD)/rel64/Makefile: | toolchain
 $(BUILD)/rel32/Makefile: | toolchain
 	cmake -S . -B $(BUILD)/rel32 -DVARN_BITS=32 -DVARN_BIN_DIR=$(BUILD) $(CMAKE_FLAGS)
 
+# Debug keeps the assertions; -O1 keeps the sanitized black-box run within its time.
+SANITIZE_FLAGS = -DVARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+
 $(BUILD)/asan/Makefile: | toolchain
-	cmake -S . -B $(BUILD)/asan -DVARN_BITS=64 -DVARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)/asan -DVARN_BITS=64 $(SANITIZE_FLAGS) $(CMAKE_FLAGS)
+
+$(BUILD)/asan32/Makefile: | toolchain
+	cmake -S . -B $(BUILD)/asan32 -DVARN_BITS=32 $(SANITIZE_FLAGS) $(CMAKE_FLAGS)
 
 rel64: $(BUILD)/rel64/Makefile
 	cmake --build $(BUILD)/rel64 -j $(JOBS)
@@ -29,17 +43,40 @@ rel32: $(BUILD)/rel32/Makefile
 asan: $(BUILD)/asan/Makefile
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
+asan32: $(BUILD)/asan32/Makefile
+	cmake --build $(BUILD)/asan32 -j $(JOBS)
+
 run: rel64
 	$(BUILD)/varn64
 
+# Everything: the unit tests (fuzz corpus replay included) of all four builds, and the
+# black-box tests against the release programs and again against the sanitized ones.
 test: test-release test-asan
 
 test-release: all
-	cd $(BUILD)/rel64 && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/rel64 && VARN64=$(BUILD)/varn64 VARN32=$(BUILD)/varn32 VARN_TOOL=$(BUILD)/varn-tool \
+	  ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/rel32 && ctest --output-on-failure -j $(JOBS)
 
-test-asan: asan
+test-asan: asan asan32 rel64
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/asan32 && ctest --output-on-failure -j $(JOBS)
+	$(SANITIZED_PROGRAMS) $(BUILD)/rel64/tests/blackbox_tests --gtest_brief=1
+
+# libFuzzer needs clang: its own build folder, coverage in the engine library as well.
+$(BUILD)/fuzz/Makefile:
+	@scripts/ensure-toolchain.sh fuzz
+	cmake -S . -B $(BUILD)/fuzz -DCMAKE_CXX_COMPILER=clang++ -DVARN_BITS=64 -DVARN_SANITIZE=ON \
+	  -DVARN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+	  $(CMAKE_FLAGS)
+
+fuzz-build: $(BUILD)/fuzz/Makefile
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_uci fuzz_fen fuzz_movetext \
+	  fuzz_personality fuzz_book
+
+# Every target at once for FUZZ_SECONDS (default 600).
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh $(BUILD)/fuzz
 
 bench: all
 	scripts/bench.sh

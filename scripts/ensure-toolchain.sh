@@ -2,16 +2,39 @@
 # Makes sure the machine can build both programs: cmake, g++ with the 32-bit multilib
 # (Debian's g++-multilib) and GoogleTest's sources (Debian's googletest). Missing packages are
 # installed with apt-get when running as root; otherwise the script names them and fails.
+#
+# With the argument "fuzz" it checks instead what `make fuzz` needs: clang++ and its
+# libFuzzer and sanitizer run-time (Debian's clang and libclang-rt-14-dev); the normal
+# builds never need clang.
 set -eu
 
 missing=()
-command -v cmake >/dev/null 2>&1 || missing+=(cmake)
-command -v g++ >/dev/null 2>&1 || missing+=(g++)
-if command -v g++ >/dev/null 2>&1; then
-  probe=$(mktemp -d)
-  echo 'int main() { return 0; }' > "$probe/probe.cpp"
-  if ! g++ -m32 "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then missing+=(g++-multilib); fi
-  rm -rf "$probe"
+if [ "${1:-}" = fuzz ]; then
+  if ! command -v clang++ >/dev/null 2>&1; then
+    missing+=(clang libclang-rt-14-dev)
+  else
+    probe=$(mktemp -d)
+    printf '%s\n' '#include <cstdint>' '#include <cstddef>' \
+      'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' \
+      > "$probe/probe.cpp"
+    if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+         >/dev/null 2>&1; then
+      missing+=(libclang-rt-14-dev)
+    fi
+    rm -rf "$probe"
+  fi
+else
+  command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+  command -v g++ >/dev/null 2>&1 || missing+=(g++)
+  if command -v g++ >/dev/null 2>&1; then
+    probe=$(mktemp -d)
+    echo 'int main() { return 0; }' > "$probe/probe.cpp"
+    # The 32-bit sanitizer build needs lib32asan, which g++-multilib brings along.
+    if ! g++ -m32 -fsanitize=address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+      missing+=(g++-multilib)
+    fi
+    rm -rf "$probe"
+  fi
 fi
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 

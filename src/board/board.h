@@ -50,7 +50,22 @@ constexpr Bitboard NOT_FILE_H = 0x7f7f7f7f7f7f7f7fULL;
 constexpr Bitboard LAST_RANKS = 0xff000000000000ffULL;
 constexpr Bitboard CASTLE_SQUARES = 0x9100000000000091ULL;  // a1 e1 h1 a8 e8 h8
 
+#if defined(__x86_64__)
 constexpr Bitboard squareBit(int s) { return Bitboard(1) << s; }
+#else
+// At -m32 a variable 64-bit shift takes six instructions; two loads from a table take two.
+// The index is masked as the 64-bit shift masks its count.
+struct SquareBitTable {
+  Bitboard bit[64];
+};
+constexpr SquareBitTable makeSquareBitTable() {
+  SquareBitTable t{};
+  for (int s = 0; s < 64; s++) t.bit[s] = Bitboard(1) << s;
+  return t;
+}
+inline constexpr SquareBitTable squareBitTable = makeSquareBitTable();
+constexpr Bitboard squareBit(int s) { return squareBitTable.bit[s & 63]; }
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Bit layer. Sets are always visited lowest square first.
@@ -67,16 +82,46 @@ inline int lowBit(Bitboard b) {
 }
 
 inline int popLowBit(Bitboard& b) {
+#if defined(__x86_64__)
   int s = lowBit(b);
   b &= b - 1;
   return s;
+#else
+  // Clearing the bit within its own half spares the borrow across the halves.
+  std::uint32_t lo = std::uint32_t(b), hi = std::uint32_t(b >> 32);
+  int s;
+  if (lo) {
+    s = __builtin_ctz(lo);
+    lo &= lo - 1;
+  } else {
+    s = 32 + __builtin_ctz(hi);
+    hi &= hi - 1;
+  }
+  b = (Bitboard(hi) << 32) | lo;
+  return s;
+#endif
 }
 
+// Without the popcnt instruction (-DVARN_POPCNT=OFF) the builtins become library calls; the
+// portable build counts inline by adding neighbouring bit fields instead.
 inline int popCount(Bitboard b) {
-#if defined(__x86_64__)
+#if defined(__POPCNT__) && defined(__x86_64__)
   return __builtin_popcountll(b);
-#else
+#elif defined(__POPCNT__)
   return __builtin_popcount(std::uint32_t(b)) + __builtin_popcount(std::uint32_t(b >> 32));
+#elif defined(__x86_64__)
+  b -= (b >> 1) & 0x5555555555555555ULL;
+  b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+  b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return int((b * 0x0101010101010101ULL) >> 56);
+#else
+  std::uint32_t lo = std::uint32_t(b), hi = std::uint32_t(b >> 32);
+  lo -= (lo >> 1) & 0x55555555u;
+  hi -= (hi >> 1) & 0x55555555u;
+  lo = (lo & 0x33333333u) + ((lo >> 2) & 0x33333333u);
+  hi = (hi & 0x33333333u) + ((hi >> 2) & 0x33333333u);
+  lo = ((lo + (lo >> 4)) & 0x0f0f0f0fu) + ((hi + (hi >> 4)) & 0x0f0f0f0fu);  // fields up to 16
+  return int((lo * 0x01010101u) >> 24);
 #endif
 }
 

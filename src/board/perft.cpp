@@ -2,28 +2,82 @@
 
 #include "movegen/movegen.h"
 
-std::uint64_t perft(const Position& pos, int depth) {
-  if (depth <= 0) return 1;
+namespace {
+
+// pos.incheck must be right: the legality test leans on it to skip moves that cannot expose
+// the king. Children get it from kingInCheck only where they have children of their own.
+std::uint64_t perftTree(const Position& pos, int depth) {
   Move moves[PERFT_MOVE_BUFFER];
   const int n = genAllMoves(pos, moves);
   std::uint64_t total = 0;
   Position child;
   for (int i = 0; i < n; i++) {
-    if (!make(pos, child, moves[i]) || kingInCheck(child, pos.ctm)) continue;
-    total += depth == 1 ? 1 : perft(child, depth - 1);
+    if (!make(pos, child, moves[i]) || leavesKingInCheck(pos, child, moves[i])) continue;
+    if (depth == 1) {
+      total++;
+    } else {
+      child.incheck = childInCheck(pos, child, moves[i]);
+      total += perftTree(child, depth - 1);
+    }
   }
   return total;
 }
 
-int perftDivide(const Position& pos, int depth, Move* moves, std::uint64_t* counts) {
+// The same tree through the search's staged generator (no hash move, no killers), which
+// hands out queen promotions only.
+std::uint64_t perftStagedTree(const Position& pos, int depth) {
+  MoveGenerator g;
+  genInit(pos, g, pos.incheck ? 3 : 0, 0, 0, 0);
+  std::uint64_t total = 0;
+  Position child;
+  for (Move m; (m = nextMove(g)) != 0;) {
+    if (!make(pos, child, m) || leavesKingInCheck(pos, child, m)) continue;
+    if (depth == 1) {
+      total++;
+    } else {
+      child.incheck = childInCheck(pos, child, m);
+      total += perftStagedTree(child, depth - 1);
+    }
+  }
+  return total;
+}
+
+// A copy of pos with its in-check flag made right, whoever set up the record.
+Position checkedRoot(const Position& pos) {
+  Position root = pos;
+  root.incheck = kingInCheck(root, root.ctm);
+  return root;
+}
+
+}  // namespace
+
+std::uint64_t perft(const Position& pos, int depth) {
+  if (depth <= 0) return 1;
+  return perftTree(checkedRoot(pos), depth);
+}
+
+std::uint64_t perftStaged(const Position& pos, int depth) {
+  if (depth <= 0) return 1;
+  return perftStagedTree(checkedRoot(pos), depth);
+}
+
+int perftDivide(const Position& pos, int depth, Move* moves, std::uint64_t* counts, bool staged) {
+  const Position root = checkedRoot(pos);
   Move all[PERFT_MOVE_BUFFER];
-  const int n = genAllMoves(pos, all);
+  int n = 0;
+  if (staged) {
+    MoveGenerator g;
+    genInit(root, g, root.incheck ? 3 : 0, 0, 0, 0);
+    for (Move m; n < PERFT_MOVE_BUFFER && (m = nextMove(g)) != 0;) all[n++] = m;
+  } else {
+    n = genAllMoves(root, all);
+  }
   int legal = 0;
   Position child;
   for (int i = 0; i < n; i++) {
-    if (!make(pos, child, all[i]) || kingInCheck(child, pos.ctm)) continue;
+    if (!make(root, child, all[i]) || leavesKingInCheck(root, child, all[i])) continue;
     moves[legal] = all[i];
-    counts[legal] = perft(child, depth - 1);
+    counts[legal] = staged ? perftStaged(child, depth - 1) : perft(child, depth - 1);
     legal++;
   }
   return legal;

@@ -178,7 +178,9 @@ void cmdPosition(const Tokens& tok) {
       break;
     }
     std::string text = str(tok[next]);
-    if (!textToMove(gameHistory[gameIndex], gameHistory[gameIndex + 1], text.c_str())) {
+    // A NUL byte would cut the text short and name a move the token is not.
+    if (text.find('\0') != std::string::npos ||
+        !textToMove(gameHistory[gameIndex], gameHistory[gameIndex + 1], text.c_str())) {
       uciOut("info string move %s not found, the moves from it on are ignored\n", text.c_str());
       break;
     }

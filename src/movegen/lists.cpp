@@ -31,11 +31,10 @@ struct MoveList {
   void addSet(int from, Bitboard targets) {
     while (targets) add(from, popLowBit(targets));
   }
-  // The squares of one line list of from (ascending) that lie in allowed.
+  // The squares of one line list of from (ascending) that lie in allowed; the line's
+  // attack set holds the same squares as its list, and is cheaper to walk.
   void addLine(int d, int from, Bitboard occ, Bitboard allowed) {
-    const LineList& l = lineList(d, from, occ);
-    for (int i = 0; i < l.count; i++)
-      if (allowed & squareBit(l.squares[i])) add(from, l.squares[i]);
+    addSet(from, lineAttack(d, from, occ) & allowed);
   }
   void addLines(int first, int last, int from, Bitboard occ, Bitboard allowed) {
     for (int d = first; d <= last; d++) addLine(d, from, occ, allowed);

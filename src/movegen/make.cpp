@@ -26,6 +26,18 @@ inline int typeOn(const Bitboard* sets, Bitboard b) {
   std::abort();
 }
 
+// A move with no piece of the side to move on its from-square: logged, and the child left a
+// plain copy of the parent, sound for any later use. Kept out of line so that make itself
+// needs no stack frame for the move text.
+[[gnu::noinline, gnu::cold]] int refuseMove(const Position& parent, Position& child, Move m) {
+  char text[8];
+  moveToText(m, text);
+  logMessage("\n ILLEGAL MOVE IN SEARCH\n  move in question: %s", text);
+  logDiagram(parent);
+  child = parent;
+  return 0;
+}
+
 }  // namespace
 
 int make(const Position& parent, Position& child, Move m) {
@@ -39,14 +51,7 @@ int make(const Position& parent, Position& child, Move m) {
   int t = 0;
   if (m) {
     t = typeOn(parent.pieces[c], F);
-    if (t == NO_PIECE) {
-      char text[8];
-      moveToText(m, text);
-      logMessage("\n ILLEGAL MOVE IN SEARCH\n  move in question: %s", text);
-      logDiagram(parent);
-      child = parent;
-      return 0;
-    }
+    if (t == NO_PIECE) return refuseMove(parent, child, m);
   }
 
   // Copy the parent.

@@ -58,10 +58,52 @@ Bitboard attackedBy(const Position& pos, int colour);
 int kingInCheckByMap(const Position& pos, int colour);
 int kingInCheck(const Position& pos, int colour);
 int givesCheck(const Position& pos, Move m);
+
+// kingInCheck(child, mover) after make(parent, child, m), with the test left out where it
+// cannot find a check: a side not in check (parent.incheck clear) exposes its king only by
+// moving it, by en passant, or by moving a piece off a line through the king (queenLines
+// holds the king's own square, so king moves and castling are tested).
+inline int leavesKingInCheck(const Position& parent, const Position& child, Move m) {
+  const int c = parent.ctm & 1;
+  const Bitboard kb = parent.pieces[c][KING];
+  if (!parent.incheck && kb && moveKind(m) != KIND_EP &&
+      !(queenLines[lowBit(kb)] & squareBit(moveFrom(m))))
+    return 0;
+  return kingInCheck(child, c);
+}
+
+// kingInCheck(child, opponent) after a legal make(parent, child, m), with the full test left
+// for the moves that need it. The opponent was not in check before, so only the moved piece
+// from its new square or a slider uncovered through the from-square can check; an ordinary
+// move or double step from a square off every line through the enemy king is judged by the
+// moved piece's own attacks (a slider only where it lands on such a line gets the full test).
+inline int childInCheck(const Position& parent, const Position& child, Move m) {
+  const int c = parent.ctm & 1;
+  const Bitboard eb = parent.pieces[c ^ 1][KING];
+  if (eb && moveKind(m) <= KIND_DOUBLE) {
+    const int e = lowBit(eb), to = moveTo(m);
+    if (!(queenLines[e] & squareBit(moveFrom(m)))) {
+      const Bitboard T = squareBit(to);
+      switch (child.movedPiece) {
+        case PAWN: {
+          const Bitboard a = c == WHITE ? ((T & NOT_FILE_H) << 9) | ((T & NOT_FILE_A) << 7)
+                                        : ((T & NOT_FILE_A) >> 9) | ((T & NOT_FILE_H) >> 7);
+          return (a & eb) ? 1 : 0;
+        }
+        case KNIGHT: return (knightAttacks[to] & eb) ? 1 : 0;
+        case KING: return (kingAttacks[to] & eb) ? 1 : 0;
+        default:
+          if (!(queenLines[e] & T)) return 0;
+      }
+    }
+  }
+  return kingInCheck(child, c ^ 1);
+}
 int lastMoveThreat(const Position& pos);
 
 // Static exchange evaluation, in pawn units.
 int see(const Position& pos, Move m, int flip);
+bool seeNegative(const Position& pos, Move m);  // see(pos, m, 0) < 0, found with less work
 int seeThreat(const Position& pos, Move m, int flip);
 int hangingThreat(const Position& pos);
 

@@ -22,12 +22,12 @@ constexpr int SEE_BOUND = 9999;
 // again" at every turn; it is kept as a window [lo, hi] of the material balance from s's view
 // (s raises lo, the opponent lowers hi), and the loop ends as soon as the balance on the board
 // falls outside the window, when no later capture can change the outcome.
-int exchange(const Position& pos, Move m, int flip, const int* firstValue) {
-  const int s = (pos.ctm ^ flip) & 1, o = s ^ 1;
-  const int f = moveFrom(m), t = moveTo(m);
+//
+// The side s may always stop after the first recapture, so the value is never below
+// firstValue[victim] - firstValue[mover]: seeNegative leans on that.
+int playOut(const Position& pos, int s, int f, int t, int victim, int mover, const int* firstValue) {
+  const int o = s ^ 1;
   const Bitboard fb = squareBit(f), tb = squareBit(t);
-  const int victim = f == t ? NO_PIECE : pieceTypeOn(pos, o, t);
-  const int mover = pieceTypeOn(pos, s, f);
 
   Bitboard attackers[2][7];
   for (int c = 0; c < 2; c++) {
@@ -75,9 +75,26 @@ int exchange(const Position& pos, Move m, int flip, const int* firstValue) {
   }
 }
 
+int exchange(const Position& pos, Move m, int flip, const int* firstValue) {
+  const int s = (pos.ctm ^ flip) & 1;
+  const int f = moveFrom(m), t = moveTo(m);
+  const int victim = f == t ? NO_PIECE : pieceTypeOn(pos, s ^ 1, t);
+  return playOut(pos, s, f, t, victim, pieceTypeOn(pos, s, f), firstValue);
+}
+
 }  // namespace
 
 int see(const Position& pos, Move m, int flip) { return exchange(pos, m, flip, seeValue); }
+
+bool seeNegative(const Position& pos, Move m) {
+  const int s = pos.ctm & 1;
+  const int f = moveFrom(m), t = moveTo(m);
+  const int victim = f == t ? NO_PIECE : pieceTypeOn(pos, s ^ 1, t);
+  const int mover = pieceTypeOn(pos, s, f);
+  // Taking a piece worth at least the taker cannot lose.
+  if (seeValue[victim] >= seeValue[mover]) return false;
+  return playOut(pos, s, f, t, victim, mover, seeValue) < 0;
+}
 
 int seeThreat(const Position& pos, Move m, int flip) { return exchange(pos, m, flip, threatValue); }
 

@@ -126,6 +126,18 @@ using QuietGen = int (*)(const Position&, int, Move*);
 constexpr QuietGen quietGroups[8] = {genCastling,   genPawnPushes, genKnightQuiet, genBishopQuiet,
                                      genRookQuiet,  genQueenQuiet, genKingQuiet,   genDoubleSteps};
 
+// The piece type each group moves (castling is the king's move).
+constexpr int groupType[8] = {KING, PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING, PAWN};
+
+// A quiet move's key: its share of good history, 0 to 2047. Counters below 2^21 (nearly
+// always) take the 32-bit division, which gives the same quotient more cheaply, above all
+// in the 32-bit build, where a 64-bit division is a library call.
+inline int historyKey(std::uint64_t good, std::uint64_t bad) {
+  if (((good | bad) >> 21) == 0)
+    return int(std::uint32_t(good) * 2048u / (std::uint32_t(good) + std::uint32_t(bad) + 1u));
+  return int(good * 2048 / (good + bad + 1));
+}
+
 // Most moves each group can write: two castlings, one step per pawn, and per piece its
 // largest number of quiet moves on an open board.
 int quietBound(const Position& pos, int c, int group) {
@@ -149,24 +161,21 @@ void generateQuiet(MoveGenerator& g) {
 
   int bound = 0;
   for (int group = 0; group < 8; group++) bound += quietBound(pos, c, group);
-  if (start + bound <= GEN_CAPACITY) {
-    // Every position of a real game takes this path: nine queens and the other pieces
-    // bound it by 323 moves.
-    for (QuietGen gen : quietGroups) count += gen(pos, c, g.moves + count);
-  } else {
-    // A set-up position with more pieces than chess allows: a group that might not fit
-    // is left out rather than written past the list.
-    for (int group = 0; group < 8; group++)
-      if (count + quietBound(pos, c, group) <= GEN_CAPACITY)
-        count += quietGroups[group](pos, c, g.moves + count);
-  }
-
-  for (int i = start; i < count; i++) {
-    const Move m = g.moves[i];
-    const int t = typeOn(pos, c, moveFrom(m));
-    const std::uint64_t good = historyGood[c][t][moveTo(m)];
-    const std::uint64_t bad = historyBad[c][t][moveTo(m)];
-    g.moves[i] = withKey(m, int(good * 2048 / (good + bad + 1)));
+  // Every position of a real game has room for all groups: nine queens and the other pieces
+  // bound them by 323 moves. In a set-up position with more pieces than chess allows, a
+  // group that might not fit is left out rather than written past the list.
+  const bool roomy = start + bound <= GEN_CAPACITY;
+  for (int group = 0; group < 8; group++) {
+    if (!roomy && count + quietBound(pos, c, group) > GEN_CAPACITY) continue;
+    const int added = quietGroups[group](pos, c, g.moves + count);
+    // Each group moves one piece type, so the history row is known for the whole group.
+    const std::uint64_t* good = historyGood[c][groupType[group]];
+    const std::uint64_t* bad = historyBad[c][groupType[group]];
+    for (int i = count; i < count + added; i++) {
+      const Move m = g.moves[i];
+      g.moves[i] = withKey(m, historyKey(good[moveTo(m)], bad[moveTo(m)]));
+    }
+    count += added;
   }
   sortByKey(g.moves + start, count - start);
   g.n = start;
@@ -203,7 +212,7 @@ Move nextMove(MoveGenerator& g) {
       // passant, castling and promotions are not tested.
       if ((g.stage == STAGE_CAPTURES || g.stage == STAGE_EVASIONS ||
            g.stage == STAGE_CAPTURES_CHECKS) &&
-          moveKind(m) <= KIND_DOUBLE && see(*g.pos, m, 0) < 0) {
+          moveKind(m) <= KIND_DOUBLE && seeNegative(*g.pos, m)) {
         g.moves[g.bad++] = m;  // a slot already consumed
         continue;
       }

@@ -66,11 +66,11 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
     // 6.2-6.3 Make it; a move that leaves the own king attacked is taken back from the count.
     Position child;
     if (!make(pos, child, m)) continue;
-    if (kingInCheck(child, s)) {
+    if (leavesKingInCheck(pos, child, m)) {
       --nodeCount;
       continue;
     }
-    child.incheck = kingInCheck(child, o);
+    child.incheck = childInCheck(pos, child, m);
     ++legal;
 
     int v;

@@ -76,11 +76,11 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
     // 8.3-8.4 Make it; a move that leaves the own king attacked is taken back from the count.
     Position child;
     if (!make(pos, child, m)) continue;
-    if (kingInCheck(child, s)) {
+    if (leavesKingInCheck(pos, child, m)) {
       --nodeCount;
       continue;
     }
-    child.incheck = kingInCheck(child, o);
+    child.incheck = childInCheck(pos, child, m);
     ++legal;
 
     // 8.5 At the first ply a quiet move (the hash move may be one) must give check.

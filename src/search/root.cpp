@@ -50,8 +50,8 @@ int searchRoot(Position& root, int depth, int alpha, int beta, Move* pv) {
   pv[0] = 0;
   const int s = sideToMove(root), o = s ^ 1;
 
-  // 2. The first iteration lists the legal moves in generator order (under-promotions
-  // included) and starts the node count afresh.
+  // 2. The first iteration lists the legal moves in the staged generator's order (which
+  // hands out no under-promotions) and starts the node count afresh.
   if (plies == 1) {
     lstCount = 0;
     MoveGenerator g;

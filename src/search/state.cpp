@@ -56,10 +56,13 @@ bool searchcore::periodicCheckSlow() {
 // 0 is the parent; the records at odd visits have the child's side to move. A missing record
 // or one without a last move (set up from a FEN, or made by the null move) ends the walk.
 bool isRepetition(const Position& child) {
+  const std::uint64_t key = child.key;
   const Position* p = child.prev;
-  for (int visit = 0; visit < 40; ++visit) {
+  for (int visit = 0; visit < 40; visit += 2) {  // an even visit, then an odd one
     if (p == nullptr || p->last == 0) return false;
-    if ((visit & 1) && p->key == child.key) return true;
+    p = p->prev;
+    if (p == nullptr || p->last == 0) return false;
+    if (p->key == key) return true;
     p = p->prev;
   }
   return false;

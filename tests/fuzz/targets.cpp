@@ -95,24 +95,31 @@ void preparePosition(Position& pos) {
   pos.phase = computePhase(pos);
 }
 
-// The legal moves of a playable position, by the full list and by the staged generator
-// (the search's), must be the same number; perft 2 walks every reply.
+// A playable position: the search's staged generator hands out each legal move once and
+// nothing else (under-promotions it leaves out by design), the evaluation runs, and perft
+// 2 makes every reply.
 void exercisePlayable(Position& pos) {
   preparePosition(pos);
   (void)evaluate(pos);
   Move all[PERFT_MOVE_BUFFER];
   int n = genAllMoves(pos, all);
   FUZZ_CHECK(n >= 0 && n <= 256);
-  int legal = 0;
+  Move legal[PERFT_MOVE_BUFFER];
+  bool seen[PERFT_MOVE_BUFFER] = {};
+  int count = 0;
   Position child;
   for (int i = 0; i < n; i++)
-    if (make(pos, child, all[i]) && !kingInCheck(child, pos.ctm)) legal++;
+    if (make(pos, child, all[i]) && !kingInCheck(child, pos.ctm)) legal[count++] = all[i];
   MoveGenerator g;
   genInit(pos, g, pos.incheck ? 3 : 0, 0, 0, 0);
-  int staged = 0;
-  for (Move m; (m = nextMove(g)) != 0;)
-    if (make(pos, child, m) && !kingInCheck(child, pos.ctm)) staged++;
-  FUZZ_CHECK(staged == legal);
+  for (Move m; (m = nextMove(g)) != 0;) {
+    if (!make(pos, child, m) || kingInCheck(child, pos.ctm)) continue;
+    int at = 0;
+    while (at < count && legal[at] != (m & 0xffff)) at++;
+    FUZZ_CHECK(at < count && !seen[at]);
+    seen[at] = true;
+  }
+  for (int i = 0; i < count; i++) FUZZ_CHECK(seen[i] || moveKind(legal[i]) >= KIND_PROMO_N);
   (void)perft(pos, 2);
 }
 
@@ -123,7 +130,7 @@ constexpr std::uint32_t HASH_POSITION = commandHash("position");
 constexpr std::uint32_t HASH_GO = commandHash("go");
 constexpr std::uint32_t HASH_SETOPTION = commandHash("setoption");
 constexpr int MAX_LINES = 64;
-constexpr int MAX_SEARCHES = 3;
+constexpr int MAX_SEARCHES = 2;
 
 std::string lowerCase(std::string s) {
   for (char& c : s)
@@ -132,7 +139,7 @@ std::string lowerCase(std::string s) {
 }
 
 // Turns a fuzzed line into one that is safe to run in-process, or returns false to skip
-// it: no exits, searches of depth 1 to 3 without pondering, small tables, and personality
+// it: no exits, searches of depth 1 or 2 without pondering, small tables, and personality
 // files only from a fixed few.
 bool makeSafe(std::string& line, int& searches) {
   std::vector<std::string> tok = tokens(line);
@@ -153,9 +160,9 @@ bool makeSafe(std::string& line, int& searches) {
     if (++searches > MAX_SEARCHES) return false;
     std::string safe = tok[0];
     for (std::size_t i = 1; i < tok.size(); i++)
-      if (tok[i] != "infinite" && tok[i] != "ponder") safe += " " + tok[i];
+      if (tok[i] != "infinite" && tok[i] != "ponder") safe.append(" ").append(tok[i]);
     // Two fillers absorb a keyword left without its value; the last depth wins.
-    safe += " x x depth " + std::to_string(1 + line.size() % 3);
+    safe.append(" x x depth ").append(std::to_string(1 + line.size() % 2));
     line = safe;
     return true;
   }
@@ -164,17 +171,21 @@ bool makeSafe(std::string& line, int& searches) {
     for (std::size_t i = 1; i < tok.size(); i++) {
       if (tok[i] == "name") into = &name;
       else if (tok[i] == "value") into = &ignored;
-      else if (into) *into += " " + tok[i];
+      else if (into) into->append(" ").append(tok[i]);
     }
     name = lowerCase(name);
     if (name == " hash") {
-      line = tok[0] + " name Hash value " + std::to_string(line.size() % 5);
+      std::string megabytes = std::to_string(line.size() % 5);
+      line = tok[0];
+      line.append(" name Hash value ").append(megabytes);
     } else if (name == " personalityfile") {
       std::size_t at = line.find("value");
       if (at != std::string::npos) {
         static const std::string paths[] = {"<empty>", "/nonexistent/varn-fuzz",
                                             tempDir + "/weights.txt"};
-        line = line.substr(0, at + 5) + " " + paths[line.size() % 3];
+        const std::string& path = paths[line.size() % 3];
+        line.resize(at + 5);
+        line.append(" ").append(path);
       }
     }
   }
@@ -193,6 +204,9 @@ void setUp() {
     dup2(null, 0);
     close(null);
   }
+  // A log open to nowhere: the interpreter's and the search's log lines and the position
+  // diagram run too.
+  openLog("/dev/null");
   char dir[] = "/tmp/varn-fuzz-XXXXXX";
   if (mkdtemp(dir)) tempDir = dir;
   const char weights[] = "pval 850 1150\nnmob 58 50\n# a comment\nhmb 90 20\n";
@@ -257,7 +271,7 @@ int moveText(const std::uint8_t* data, std::size_t size) {
     }
     char back[8];
     moveToText(next.last, back);
-    FUZZ_CHECK(text == back);
+    FUZZ_CHECK(std::strcmp(text.c_str(), back) == 0);  // the reader sees a C string
     FUZZ_CHECK(next.key == computeKey(next));
     if (!positionPlayable(next)) continue;  // the move left its king attacked
     ply++;

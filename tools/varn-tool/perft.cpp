@@ -1,6 +1,7 @@
-// varn-tool perft DEPTH [FEN...]: the leaf count of every legal root move, in generation
-// order, then "total N". Without a FEN the start position is used; a FEN given as several
-// arguments is joined with blanks.
+// varn-tool perft [-staged] DEPTH [FEN...]: the leaf count of every legal root move, in
+// generation order, then "total N". Without a FEN the start position is used; a FEN given as
+// several arguments is joined with blanks. -staged walks the tree with the search's staged
+// generator instead of the complete list (queen promotions only).
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,8 @@ constexpr int PERFT_MAX_DEPTH = 20;
 int perftUsage(const char* problem) {
   std::fprintf(stderr,
                "varn-tool perft: %s\n"
-               "usage: varn-tool perft DEPTH [FEN]\n"
+               "usage: varn-tool perft [-staged] DEPTH [FEN]\n"
+               "  -staged  count with the search's staged generator (queen promotions only)\n"
                "  DEPTH  0 to %d plies\n"
                "  FEN    the position (board, side, castling, en passant); default: start\n",
                problem, PERFT_MAX_DEPTH);
@@ -27,6 +29,11 @@ int perftUsage(const char* problem) {
 }  // namespace
 
 int toolPerft(int argc, char** argv) {
+  const bool staged = argc >= 1 && std::strcmp(argv[0], "-staged") == 0;
+  if (staged) {
+    argc--;
+    argv++;
+  }
   if (argc < 1) return perftUsage("missing depth");
   char* end = nullptr;
   long depth = std::strtol(argv[0], &end, 10);
@@ -59,7 +66,7 @@ int toolPerft(int argc, char** argv) {
   std::uint64_t counts[PERFT_MOVE_BUFFER];
   std::uint64_t total = 1;
   if (depth > 0) {
-    int n = perftDivide(pos, int(depth), moves, counts);
+    int n = perftDivide(pos, int(depth), moves, counts, staged);
     total = 0;
     for (int i = 0; i < n; i++) {
       char text[8];
