@@ -125,6 +125,25 @@ inline int popCount(Bitboard b) {
 #endif
 }
 
+// Squares attacked by pawns of a colour; shifts that would wrap round the board edge are
+// masked off first.
+inline Bitboard pawnAttacks(Bitboard pawns, int colour) {
+  return colour == WHITE ? ((pawns & NOT_FILE_H) << 9) | ((pawns & NOT_FILE_A) << 7)
+                         : ((pawns >> 7) & NOT_FILE_A) | ((pawns >> 9) & NOT_FILE_H);
+}
+
+// The set with every square above (fillUp) or below (fillDown) a member on its file added.
+inline Bitboard fillUp(Bitboard b) {
+  b |= b << 8;
+  b |= b << 16;
+  return b | b << 32;
+}
+inline Bitboard fillDown(Bitboard b) {
+  b |= b >> 8;
+  b |= b >> 16;
+  return b | b >> 32;
+}
+
 // ---------------------------------------------------------------------------------------
 // ScorePair: two 31-bit two's-complement lanes in one word. Adding, negating and
 // multiplying work lane by lane modulo 2^31; reading a lane copies its bit 30 into the sign.

@@ -7,21 +7,6 @@ namespace {
 
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
 
-inline Bitboard pawnAttacks(Bitboard pawns, int colour) {
-  return colour == WHITE ? ((pawns & NOT_FILE_H) << 9) | ((pawns & NOT_FILE_A) << 7)
-                         : ((pawns >> 7) & NOT_FILE_A) | ((pawns >> 9) & NOT_FILE_H);
-}
-inline Bitboard fillUp(Bitboard b) {
-  b |= b << 8;
-  b |= b << 16;
-  return b | b << 32;
-}
-inline Bitboard fillDown(Bitboard b) {
-  b |= b >> 8;
-  b |= b >> 16;
-  return b | b >> 32;
-}
-
 // Rounds to the nearest integer, halves away from zero, as the engine has always done it.
 inline int roundTwentyFourth(int s) {
   return s >= 0 ? int(std::trunc(double(s) * 0.041666666666666664 + 0.5))

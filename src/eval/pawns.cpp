@@ -8,16 +8,6 @@ constexpr Bitboard RANK_8 = 0xff00000000000000ULL;
 constexpr Bitboard WHITE_ENEMY_HALF = 0xffffffff00000000ULL;
 constexpr Bitboard BLACK_ENEMY_HALF = 0x00000000ffffffffULL;
 
-inline Bitboard fillUp(Bitboard b) {
-  b |= b << 8;
-  b |= b << 16;
-  return b | b << 32;
-}
-inline Bitboard fillDown(Bitboard b) {
-  b |= b >> 8;
-  b |= b >> 16;
-  return b | b >> 32;
-}
 inline int distance(int a, int b) {
   int dr = (a >> 3) - (b >> 3), df = (a & 7) - (b & 7);
   dr = dr < 0 ? -dr : dr;
@@ -49,8 +39,8 @@ ScorePair pawnKingEval(const Position& pos, const EtableEntry*& entry) {
                        lowBit(pos.pieces[BLACK][KING] | squareBit(63))};
 
   Bitboard att[2], files[2], isoMask[2], support[2], neverDefended[2], openAhead[2], enemySpan[2];
-  att[WHITE] = ((W & NOT_FILE_H) << 9) | ((W & NOT_FILE_A) << 7);
-  att[BLACK] = ((B >> 7) & NOT_FILE_A) | ((B >> 9) & NOT_FILE_H);
+  att[WHITE] = pawnAttacks(W, WHITE);
+  att[BLACK] = pawnAttacks(B, BLACK);
   for (int c = 0; c < 2; c++) {
     files[c] = fillUp(fillDown(P[c]));
     isoMask[c] = ~(((files[c] & NOT_FILE_H) << 1) | ((files[c] & NOT_FILE_A) >> 1));

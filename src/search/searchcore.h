@@ -65,16 +65,10 @@ inline Bitboard passedTargets(const Position& pos, int s) {
   Bitboard p = pos.pieces[s ^ 1][PAWN];
   Bitboard f;
   if (s == WHITE) {  // black pawns run down the board
-    f = (p >> 8) | ((p & NOT_FILE_A) >> 9) | ((p & NOT_FILE_H) >> 7);
-    f |= f >> 8;
-    f |= f >> 16;
-    f |= f >> 32;
+    f = fillDown((p >> 8) | pawnAttacks(p, BLACK));
     return 0xffffffff00000000ULL & ~f;
   }
-  f = (p << 8) | ((p & NOT_FILE_A) << 7) | ((p & NOT_FILE_H) << 9);
-  f |= f << 8;
-  f |= f << 16;
-  f |= f << 32;
+  f = fillUp((p << 8) | pawnAttacks(p, WHITE));
   return 0x00000000ffffffffULL & ~f;
 }
 

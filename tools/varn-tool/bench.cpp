@@ -120,16 +120,6 @@ BenchResult runBench(const std::string& program, const std::vector<BenchPosition
   return r;
 }
 
-std::string besideTool(const char* name) {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  self[n] = 0;
-  std::string dir(self);
-  size_t slash = dir.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
-}
-
 int benchUsage() {
   std::fprintf(stderr,
                "usage: varn-tool bench [-f POSITIONS] [-v] [ENGINE...]\n"

@@ -197,16 +197,6 @@ int selfplayUsage() {
   return 2;
 }
 
-std::string besideTool(const char* name) {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  self[n] = 0;
-  std::string dir(self);
-  size_t slash = dir.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
-}
-
 }  // namespace
 
 int toolSelfplay(int argc, char** argv) {
