@@ -81,5 +81,16 @@ fuzz: fuzz-build
 bench: all
 	scripts/bench.sh
 
+# make speed: the bench's median nodes per second of both programs (RUNS runs, default 5),
+# instructions per node under callgrind, and the perft rates (scripts/speed.sh). The 32-bit
+# count comes from a build without popcnt, which valgrind's 32-bit decoder does not know.
+$(BUILD)/rel32-portable/Makefile: | toolchain
+	cmake -S . -B $(BUILD)/rel32-portable -DVARN_BITS=32 -DVARN_POPCNT=OFF $(CMAKE_FLAGS)
+
+.PHONY: speed
+speed: all $(BUILD)/rel32-portable/Makefile
+	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32
+	scripts/speed.sh
+
 clean:
 	rm -rf $(BUILD)

@@ -7,7 +7,8 @@
 #     ipn    runs the short bench (bench/short.txt) once per program under callgrind and
 #            prints instructions per node, a figure that repeats exactly from run to run;
 #     perft  times `varn-tool perft 6` from the start position with the list generator and
-#            with the staged generator (median of RUNS), in leaves per second.
+#            with the staged generator (`-staged`), RUNS runs, in leaves per second of
+#            processor time.
 #   scripts/speed.sh compare                 (scripts/compare-engines.sh runs it)
 #     Varn beside Glaurung 2.2 and Toga II: see compare-engines.sh.
 #
@@ -138,8 +139,17 @@ mode_nps() {
       ((NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) / 1000, v[1] / 1000, v[NR] / 1000 }'
 }
 
-mode_ipn() {
+need_valgrind() {
+  command -v valgrind >/dev/null && return 0
+  if [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y valgrind >/dev/null ||
+      { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y valgrind >/dev/null; }
+  fi
   command -v valgrind >/dev/null || die "valgrind is not installed"
+}
+
+mode_ipn() {
+  need_valgrind
   [ -f "$SHORT" ] || die "no $SHORT"
   echo "== short bench under callgrind ($(grep -c '^[^#]' "$SHORT") positions of $(basename "$SHORT")) =="
   printf 'setoption name Hash value 32\n' >"$WORK/varn.options"
@@ -158,16 +168,18 @@ varn32_for_callgrind() {
 mode_perft() {
   [ -x "$VARN_TOOL" ] || die "no $VARN_TOOL (make all first)"
   echo "== perft 6 from the start position (119060324 leaves), $RUNS runs =="
-  local flag name i t0 t1 total
+  # Timed by the processor time of the process (user plus system), which a loaded machine
+  # disturbs less than the wall clock.
+  local flag name i total cpu TIMEFORMAT='%3U %3S'
   for flag in "" "-staged"; do
     name=${flag:-list}; name=${name#-}
     : >"$WORK/perft.rates"
     for ((i = 0; i < RUNS; i++)); do
-      t0=$(date +%s%N)
-      total=$("$VARN_TOOL" perft $flag 6 2>/dev/null | tail -1)
-      t1=$(date +%s%N)
+      { time "$VARN_TOOL" perft $flag 6 >"$WORK/perft.out" 2>/dev/null; } 2>"$WORK/perft.time"
+      total=$(tail -1 "$WORK/perft.out")
       [ "$total" = "total 119060324" ] || die "perft $flag gave \"$total\""
-      echo $((119060324 * 1000000000 / (t1 - t0))) >>"$WORK/perft.rates"
+      cpu=$(awk '{ print $1 + $2 }' "$WORK/perft.time")
+      awk -v c="$cpu" 'BEGIN { printf "%d\n", (c > 0) ? 119060324 / c : 0 }' >>"$WORK/perft.rates"
     done
     printf 'perft %-7s leaves per second ' "$name"
     stats <"$WORK/perft.rates"
@@ -230,13 +242,13 @@ mode_compare() {
   paste "$WORK/nps.varn64" "$WORK/nps.glaurung" | awk '{ print int(1000 * $1 / $2) }' | sort -n |
     awk '{ v[NR] = $1 } END { printf "varn64/glaurung per round: min %.2f  max %.2f\n", v[1] / 1000, v[NR] / 1000 }'
 
-  if command -v valgrind >/dev/null; then
-    echo "== instructions per node under callgrind ($npos positions at their depths) =="
-    ipn_of varn64 "$WORK/varn.options" "$COMPARE_POSITIONS" "$VARN64"
-    ipn_of varn32-np "$WORK/varn.options" "$COMPARE_POSITIONS" "$(varn32_for_callgrind)"
-    ipn_of toga2 "$WORK/toga2.options" "$COMPARE_POSITIONS" "$toga"
-    echo "glaurung   (its node count does not repeat from run to run; no figure)"
-  fi
+  [ "${CALLGRIND:-1}" = 0 ] && return 0  # CALLGRIND=0: nodes per second only
+  need_valgrind
+  echo "== instructions per node under callgrind ($npos positions at their depths) =="
+  ipn_of varn64 "$WORK/varn.options" "$COMPARE_POSITIONS" "$VARN64"
+  ipn_of varn32-np "$WORK/varn.options" "$COMPARE_POSITIONS" "$(varn32_for_callgrind)"
+  ipn_of toga2 "$WORK/toga2.options" "$COMPARE_POSITIONS" "$toga"
+  echo "glaurung   (its node count does not repeat from run to run; no figure)"
 }
 
 case ${1:-all} in

@@ -9,10 +9,11 @@ namespace {
 std::uint64_t perftTree(const Position& pos, int depth) {
   Move moves[PERFT_MOVE_BUFFER];
   const int n = genAllMoves(pos, moves);
+  const Bitboard exposing = exposingSquares(pos);
   std::uint64_t total = 0;
   Position child;
   for (int i = 0; i < n; i++) {
-    if (!make(pos, child, moves[i]) || leavesKingInCheck(pos, child, moves[i])) continue;
+    if (!make(pos, child, moves[i]) || leavesKingInCheck(pos, child, moves[i], exposing)) continue;
     if (depth == 1) {
       total++;
     } else {
@@ -28,10 +29,11 @@ std::uint64_t perftTree(const Position& pos, int depth) {
 std::uint64_t perftStagedTree(const Position& pos, int depth) {
   MoveGenerator g;
   genInit(pos, g, pos.incheck ? 3 : 0, 0, 0, 0);
+  const Bitboard exposing = exposingSquares(pos);
   std::uint64_t total = 0;
   Position child;
   for (Move m; (m = nextMove(g)) != 0;) {
-    if (!make(pos, child, m) || leavesKingInCheck(pos, child, m)) continue;
+    if (!make(pos, child, m) || leavesKingInCheck(pos, child, m, exposing)) continue;
     if (depth == 1) {
       total++;
     } else {
@@ -72,10 +74,11 @@ int perftDivide(const Position& pos, int depth, Move* moves, std::uint64_t* coun
   } else {
     n = genAllMoves(root, all);
   }
+  const Bitboard exposing = exposingSquares(root);
   int legal = 0;
   Position child;
   for (int i = 0; i < n; i++) {
-    if (!make(root, child, all[i]) || leavesKingInCheck(root, child, all[i])) continue;
+    if (!make(root, child, all[i]) || leavesKingInCheck(root, child, all[i], exposing)) continue;
     moves[legal] = all[i];
     counts[legal] = staged ? perftStaged(child, depth - 1) : perft(child, depth - 1);
     legal++;

@@ -59,17 +59,30 @@ int kingInCheckByMap(const Position& pos, int colour);
 int kingInCheck(const Position& pos, int colour);
 int givesCheck(const Position& pos, Move m);
 
+// The from-squares of pos's side to move whose moves need the legality test after make:
+// all squares when in check (pos.incheck, which the search and perft keep right), else the
+// king's square and the squares between the king and every enemy slider that stands on a
+// line through it (blockers ignored). A move from elsewhere (en passant aside) uncovers no
+// line to the king, so it cannot leave it attacked.
+inline Bitboard exposingSquares(const Position& pos) {
+  const int c = pos.ctm & 1, o = c ^ 1;
+  const Bitboard kb = pos.pieces[c][KING];
+  if (pos.incheck || !kb) return ~Bitboard(0);
+  const int k = lowBit(kb);
+  Bitboard squares = kb;
+  for (Bitboard b = (pos.pieces[o][QUEEN] | pos.pieces[o][BISHOP]) & diagonalLines[k]; b;)
+    squares |= between[k][popLowBit(b)];
+  for (Bitboard b = (pos.pieces[o][QUEEN] | pos.pieces[o][ROOK]) & straightLines[k]; b;)
+    squares |= between[k][popLowBit(b)];
+  return squares;
+}
+
 // kingInCheck(child, mover) after make(parent, child, m), with the test left out where it
-// cannot find a check: a side not in check (parent.incheck clear) exposes its king only by
-// moving it, by en passant, or by moving a piece off a line through the king (queenLines
-// holds the king's own square, so king moves and castling are tested).
-inline int leavesKingInCheck(const Position& parent, const Position& child, Move m) {
-  const int c = parent.ctm & 1;
-  const Bitboard kb = parent.pieces[c][KING];
-  if (!parent.incheck && kb && moveKind(m) != KIND_EP &&
-      !(queenLines[lowBit(kb)] & squareBit(moveFrom(m))))
-    return 0;
-  return kingInCheck(child, c);
+// cannot find a check; exposing = exposingSquares(parent).
+inline int leavesKingInCheck(const Position& parent, const Position& child, Move m,
+                             Bitboard exposing) {
+  if (!(exposing & squareBit(moveFrom(m))) && moveKind(m) != KIND_EP) return 0;
+  return kingInCheck(child, parent.ctm & 1);
 }
 
 // kingInCheck(child, opponent) after a legal make(parent, child, m), with the full test left

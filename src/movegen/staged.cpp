@@ -40,14 +40,22 @@ constexpr int GEN_CAPACITY = int(sizeof(MoveGenerator::moves) / sizeof(MoveGener
   std::abort();
 }
 
-// Type (1..6) of colour c's piece on s, 0 if none; the type sets are disjoint, so the sum
-// of the matching bits is the one type present.
-inline int typeOn(const Position& pos, int c, int s) {
-  const Bitboard(&p)[7] = pos.pieces[c];
-  return int((p[PAWN] >> s) & 1) * PAWN + int((p[KNIGHT] >> s) & 1) * KNIGHT +
-         int((p[BISHOP] >> s) & 1) * BISHOP + int((p[ROOK] >> s) & 1) * ROOK +
-         int((p[QUEEN] >> s) & 1) * QUEEN + int((p[KING] >> s) & 1) * KING;
-}
+// Type (1..6) of colour c's piece on a square, 0 if none, for many squares of one position:
+// the type's three bits as three sets, built once per list (bit 0: pawn, bishop, queen;
+// bit 1: knight, bishop, king; bit 2: rook, queen, king). The type sets are disjoint, so
+// the bits of the one type present add up to it.
+struct TypeBits {
+  Bitboard bit0, bit1, bit2;
+  TypeBits(const Position& pos, int c) {
+    const Bitboard(&p)[7] = pos.pieces[c];
+    bit0 = p[PAWN] | p[BISHOP] | p[QUEEN];
+    bit1 = p[KNIGHT] | p[BISHOP] | p[KING];
+    bit2 = p[ROOK] | p[QUEEN] | p[KING];
+  }
+  int on(int s) const {
+    return int((bit0 >> s) & 1) | int(((bit1 >> s) & 1) << 1) | int(((bit2 >> s) & 1) << 2);
+  }
+};
 
 inline std::int32_t withKey(Move m, int key) {
   return std::int32_t((std::uint32_t(key) << 16) | (std::uint32_t(m) & 0xffff));
@@ -72,6 +80,7 @@ inline int captureKey(int victim, int attacker) { return 16 * victim - 2 * attac
 void keyCaptures(MoveGenerator& g) {
   const Position& pos = *g.pos;
   const int c = sideToMove(pos);
+  const TypeBits mine(pos, c), theirs(pos, c ^ 1);
   for (int i = 0; i < g.count; i++) {
     const Move m = g.moves[i];
     const int kind = moveKind(m);
@@ -79,7 +88,7 @@ void keyCaptures(MoveGenerator& g) {
     if (m == g.hashMove) key = 30000;
     else if (kind >= KIND_PROMO_Q) key = 29998;
     else if (kind == KIND_EP) key = 14;
-    else key = captureKey(typeOn(pos, c ^ 1, moveTo(m)), typeOn(pos, c, moveFrom(m)));
+    else key = captureKey(theirs.on(moveTo(m)), mine.on(moveFrom(m)));
     g.moves[i] = withKey(m, key);
   }
 }
@@ -87,15 +96,16 @@ void keyCaptures(MoveGenerator& g) {
 void keyEvasions(MoveGenerator& g) {
   const Position& pos = *g.pos;
   const int c = sideToMove(pos);
+  const TypeBits mine(pos, c), theirs(pos, c ^ 1);
   for (int i = 0; i < g.count; i++) {
     const Move m = g.moves[i];
     const int kind = moveKind(m);
-    const int v = typeOn(pos, c ^ 1, moveTo(m));
+    const int v = theirs.on(moveTo(m));
     int key;
     if (kind == KIND_EP) key = 14;
     else if (m == g.hashMove) key = 30000;
     else if (kind >= KIND_PROMO_Q) key = 29998;
-    else if (v > 0) key = captureKey(v, typeOn(pos, c, moveFrom(m)));
+    else if (v > 0) key = captureKey(v, mine.on(moveFrom(m)));
     else if (m == g.firstKiller) key = 2;
     else if (m == g.secondKiller) key = 1;
     else key = 0;
@@ -106,15 +116,16 @@ void keyEvasions(MoveGenerator& g) {
 void keyCapturesAndChecks(MoveGenerator& g) {
   const Position& pos = *g.pos;
   const int c = sideToMove(pos);
+  const TypeBits mine(pos, c), theirs(pos, c ^ 1);
   for (int i = 0; i < g.count; i++) {
     const Move m = g.moves[i];
     const int kind = moveKind(m);
-    const int v = typeOn(pos, c ^ 1, moveTo(m));
+    const int v = theirs.on(moveTo(m));
     int key;
     if (kind == KIND_EP) key = 14;
     else if (m == g.hashMove) key = 30000;
     else if (kind >= KIND_PROMO_Q) key = 29998;
-    else if (v > 0) key = captureKey(v, typeOn(pos, c, moveFrom(m)));
+    else if (v > 0) key = captureKey(v, mine.on(moveFrom(m)));
     else key = 0;
     g.moves[i] = withKey(m, key);
   }

@@ -59,6 +59,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
   int cutIndex = -1;
 
   Move m;
+  const Bitboard exposing = exposingSquares(pos);  // from-squares that need the legality test
   while ((m = nextMove(g)) != 0) {
     // 6.1 Under-promotions are never searched below the root.
     if (m > 0x4fff) continue;
@@ -66,7 +67,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
     // 6.2-6.3 Make it; a move that leaves the own king attacked is taken back from the count.
     Position child;
     if (!make(pos, child, m)) continue;
-    if (leavesKingInCheck(pos, child, m)) {
+    if (leavesKingInCheck(pos, child, m, exposing)) {
       --nodeCount;
       continue;
     }

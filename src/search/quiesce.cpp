@@ -57,6 +57,7 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
   Move buffer[PV_LENGTH];
   buffer[0] = 0;
   Move m;
+  const Bitboard exposing = exposingSquares(pos);  // from-squares that need the legality test
   while ((m = nextMove(g)) != 0) {
     // 8.1 Under-promotions are never searched below the root.
     if (m > 0x4fff) continue;
@@ -76,7 +77,7 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
     // 8.3-8.4 Make it; a move that leaves the own king attacked is taken back from the count.
     Position child;
     if (!make(pos, child, m)) continue;
-    if (leavesKingInCheck(pos, child, m)) {
+    if (leavesKingInCheck(pos, child, m, exposing)) {
       --nodeCount;
       continue;
     }

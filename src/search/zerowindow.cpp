@@ -114,6 +114,7 @@ int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) 
   int cutIndex = -1;
 
   Move m;
+  const Bitboard exposing = exposingSquares(pos);  // from-squares that need the legality test
   while ((m = nextMove(g)) != 0) {
     // 9.1 The excluded move and under-promotions are not searched.
     if (m == exclude || m > 0x4fff) continue;
@@ -121,7 +122,7 @@ int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) 
     // 9.2-9.3 Make it; a move that leaves the own king attacked is taken back from the count.
     Position child;
     if (!make(pos, child, m)) continue;
-    if (leavesKingInCheck(pos, child, m)) {
+    if (leavesKingInCheck(pos, child, m, exposing)) {
       --nodeCount;
       continue;
     }
