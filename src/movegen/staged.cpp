@@ -93,7 +93,11 @@ void keyCaptures(MoveGenerator& g) {
   }
 }
 
-void keyEvasions(MoveGenerator& g) {
+// The evasion list (Killers = true: the killers rank just above the other quiet evasions) and
+// the captures-and-checks list (Killers = false). En passant comes first in both: it is keyed
+// like any pawn taking a pawn even when it is the table move.
+template <bool Killers>
+void keyTacticalList(MoveGenerator& g) {
   const Position& pos = *g.pos;
   const int c = sideToMove(pos);
   const TypeBits mine(pos, c), theirs(pos, c ^ 1);
@@ -106,26 +110,8 @@ void keyEvasions(MoveGenerator& g) {
     else if (m == g.hashMove) key = 30000;
     else if (kind >= KIND_PROMO_Q) key = 29998;
     else if (v > 0) key = captureKey(v, mine.on(moveFrom(m)));
-    else if (m == g.firstKiller) key = 2;
-    else if (m == g.secondKiller) key = 1;
-    else key = 0;
-    g.moves[i] = withKey(m, key);
-  }
-}
-
-void keyCapturesAndChecks(MoveGenerator& g) {
-  const Position& pos = *g.pos;
-  const int c = sideToMove(pos);
-  const TypeBits mine(pos, c), theirs(pos, c ^ 1);
-  for (int i = 0; i < g.count; i++) {
-    const Move m = g.moves[i];
-    const int kind = moveKind(m);
-    const int v = theirs.on(moveTo(m));
-    int key;
-    if (kind == KIND_EP) key = 14;
-    else if (m == g.hashMove) key = 30000;
-    else if (kind >= KIND_PROMO_Q) key = 29998;
-    else if (v > 0) key = captureKey(v, mine.on(moveFrom(m)));
+    else if (Killers && m == g.firstKiller) key = 2;
+    else if (Killers && m == g.secondKiller) key = 1;
     else key = 0;
     g.moves[i] = withKey(m, key);
   }
@@ -262,13 +248,13 @@ Move nextMove(MoveGenerator& g) {
       case STAGE_EVASIONS:
         g.count = genEvasions(*g.pos, g.moves);
         g.bad = 0;
-        keyEvasions(g);
+        keyTacticalList<true>(g);
         sortByKey(g.moves, g.count);
         break;
       case STAGE_CAPTURES_CHECKS:
         g.count = genCapturesAndChecks(*g.pos, g.moves);
         g.bad = 0;
-        keyCapturesAndChecks(g);
+        keyTacticalList<false>(g);
         sortByKey(g.moves, g.count);
         break;
       case STAGE_QUIET:

@@ -158,12 +158,8 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
     // 6.10 Cut-off, with the killer update of the zero-window search. A repetition's move
     // was never classified and updates nothing.
     if (!repetition) {
-      if (pos.incheck && !tactical) {
-        pushKiller(checkKiller1, checkKiller2, ply, m);
-      } else if (quiet) {
-        cutIndex = quietIndex;
-        pushKiller(killer1, killer2, ply, m);
-      }
+      noteCutoffKiller(pos, tactical, quiet, ply, m);
+      if (quiet) cutIndex = quietIndex;
     }
     break;
   }

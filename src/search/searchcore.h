@@ -37,6 +37,15 @@ inline void pushKiller(Move* first, Move* second, int ply, Move m) {
   first[ply] = m;
 }
 
+// The killers after a cut-off by m: in check, a move that is not tactical goes to the check
+// killers; otherwise a quiet move goes to the ordinary ones; a tactical cut-off changes none.
+inline void noteCutoffKiller(const Position& pos, bool tactical, bool quiet, int ply, Move m) {
+  if (pos.incheck && !tactical)
+    pushKiller(checkKiller1, checkKiller2, ply, m);
+  else if (quiet)
+    pushKiller(killer1, killer2, ply, m);
+}
+
 // pv = m followed by the child's line: at most 63 moves, index 63 always 0.
 inline void setPv(Move* pv, Move m, const Move* child) {
   pv[0] = m;

@@ -208,12 +208,8 @@ int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) 
     // 9.11 Cut-off: remember the refutation.
     setPv(pv, m, buffer);
     best = v;
-    if (pos.incheck && !tactical) {
-      pushKiller(checkKiller1, checkKiller2, ply, m);
-    } else if (quiet) {
-      cutIndex = quietIndex;
-      pushKiller(killer1, killer2, ply, m);
-    }
+    noteCutoffKiller(pos, tactical, quiet, ply, m);
+    if (quiet) cutIndex = quietIndex;
     break;
   }
 
