@@ -66,12 +66,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
 
     // 6.2-6.3 Make it; a move that leaves the own king attacked is taken back from the count.
     Position child;
-    if (!make(pos, child, m)) continue;
-    if (leavesKingInCheck(pos, child, m, exposing)) {
-      --nodeCount;
-      continue;
-    }
-    child.incheck = childInCheck(pos, child, m);
+    if (!makeLegal(pos, child, m, exposing)) continue;
     ++legal;
 
     int v;

@@ -76,12 +76,7 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
 
     // 8.3-8.4 Make it; a move that leaves the own king attacked is taken back from the count.
     Position child;
-    if (!make(pos, child, m)) continue;
-    if (leavesKingInCheck(pos, child, m, exposing)) {
-      --nodeCount;
-      continue;
-    }
-    child.incheck = childInCheck(pos, child, m);
+    if (!makeLegal(pos, child, m, exposing)) continue;
     ++legal;
 
     // 8.5 At the first ply a quiet move (the hash move may be one) must give check.

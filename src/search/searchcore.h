@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "movegen/movegen.h"
 #include "search/search.h"
 
 // The helpers live in their own namespace: other subsystems have inline helpers of the same
@@ -35,6 +36,18 @@ inline void pushKiller(Move* first, Move* second, int ply, Move m) {
   if (ply >= KILLER_PLIES || m == first[ply]) return;
   second[ply] = first[ply];
   first[ply] = m;
+}
+
+// Makes m into child and keeps it only when it does not leave the mover's own king attacked
+// (such a move is taken back from the node count); a kept child gets its check flag.
+inline bool makeLegal(const Position& pos, Position& child, Move m, Bitboard exposing) {
+  if (!make(pos, child, m)) return false;
+  if (leavesKingInCheck(pos, child, m, exposing)) {
+    --nodeCount;
+    return false;
+  }
+  child.incheck = childInCheck(pos, child, m);
+  return true;
 }
 
 // The killers after a cut-off by m: in check, a move that is not tactical goes to the check
