@@ -92,5 +92,12 @@ speed: all $(BUILD)/rel32-portable/Makefile
 	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32
 	scripts/speed.sh
 
+# make compare: Varn beside Glaurung 2.2 and Toga II (scripts/compare-engines.sh; installs
+# them when missing). The portable 32-bit program is the one callgrind can count.
+.PHONY: compare
+compare: all $(BUILD)/rel32-portable/Makefile
+	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32
+	scripts/compare-engines.sh
+
 clean:
 	rm -rf $(BUILD)
