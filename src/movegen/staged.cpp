@@ -117,6 +117,15 @@ void keyTacticalList(MoveGenerator& g) {
   }
 }
 
+// A stage whose list was just generated into slot 0: nothing deferred yet, every entry keyed,
+// the whole list sorted.
+inline void startSortedStage(MoveGenerator& g, int count, void (*key)(MoveGenerator&)) {
+  g.count = count;
+  g.bad = 0;
+  key(g);
+  sortByKey(g.moves, g.count);
+}
+
 // The quiet moves in the fixed group order: castling, single pawn steps, knights, bishops,
 // rooks, queens, king, double steps.
 using QuietGen = int (*)(const Position&, int, Move*);
@@ -240,22 +249,13 @@ Move nextMove(MoveGenerator& g) {
         break;
       }
       case STAGE_CAPTURES:
-        g.count = genCaptures(*g.pos, g.moves);
-        g.bad = 0;
-        keyCaptures(g);
-        sortByKey(g.moves, g.count);
+        startSortedStage(g, genCaptures(*g.pos, g.moves), keyCaptures);
         break;
       case STAGE_EVASIONS:
-        g.count = genEvasions(*g.pos, g.moves);
-        g.bad = 0;
-        keyTacticalList<true>(g);
-        sortByKey(g.moves, g.count);
+        startSortedStage(g, genEvasions(*g.pos, g.moves), keyTacticalList<true>);
         break;
       case STAGE_CAPTURES_CHECKS:
-        g.count = genCapturesAndChecks(*g.pos, g.moves);
-        g.bad = 0;
-        keyTacticalList<false>(g);
-        sortByKey(g.moves, g.count);
+        startSortedStage(g, genCapturesAndChecks(*g.pos, g.moves), keyTacticalList<false>);
         break;
       case STAGE_QUIET:
         generateQuiet(g);

@@ -124,74 +124,67 @@ int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) 
     if (!makeLegal(pos, child, m, exposing)) continue;
     ++legal;
 
-    int v;
-    if (isRepetition(child)) {
+    int v = 0;
+    const bool repetition = isRepetition(child);
+    bool tactical = false, quiet = false;
+    int quietIndex = -1;
+    if (repetition) {
       // 9.4 A repetition is a draw. Its move is not classified: a cut-off by it updates
       // neither killers nor history.
       if (abortSearch) return 0;
-      v = 0;
       buffer[0] = 0;
-      if (v <= best) continue;
-      if (v < beta) {
-        best = v;
-        continue;
+    } else {
+      // 9.5 Classify the move.
+      const int from = moveFrom(m), to = moveTo(m), kind = moveKind(m);
+      const Bitboard toBit = squareBit(to);
+      tactical = (pos.pieces[o][ALL] & toBit) || kind == KIND_EP || kind == KIND_PROMO_Q;
+      quiet = !tactical && !pos.incheck;
+      const int checks = child.incheck;
+      const bool pawnMove = (pos.pieces[s][PAWN] & squareBit(from)) != 0;
+      const int toSeventh = pawnMove && (toBit & seventh);
+      const int toPassed = pawnMove && (toBit & passed);
+      const int interest = pos.incheck + checks + toSeventh + toPassed;
+      const int extension = toSeventh ? 1 + checks : checks;
+      if (quiet && quietCount < 256) {
+        quietIndex = quietCount;
+        quiets[quietCount++] = std::uint16_t(child.movedPiece << 6 | to);
       }
-      setPv(pv, m, buffer);
-      best = v;
-      break;
-    }
 
-    // 9.5 Classify the move.
-    const int from = moveFrom(m), to = moveTo(m), kind = moveKind(m);
-    const Bitboard toBit = squareBit(to);
-    const bool tactical = (pos.pieces[o][ALL] & toBit) || kind == KIND_EP || kind == KIND_PROMO_Q;
-    const bool quiet = !tactical && !pos.incheck;
-    const int checks = child.incheck;
-    const bool pawnMove = (pos.pieces[s][PAWN] & squareBit(from)) != 0;
-    const int toSeventh = pawnMove && (toBit & seventh);
-    const int toPassed = pawnMove && (toBit & passed);
-    const int interest = pos.incheck + checks + toSeventh + toPassed;
-    const int extension = toSeventh ? 1 + checks : checks;
-    int quietIndex = -1;
-    if (quiet && quietCount < 256) {
-      quietIndex = quietCount;
-      quiets[quietCount++] = std::uint16_t(child.movedPiece << 6 | to);
-    }
-
-    if (quiet && interest == 0) {
-      // 9.6 Pruning of quiet moves that change nothing, at shallow depth.
-      if (depth < 12) {
-        // Move count: late quiet moves at depths 2 to 5 are not tried.
-        if ((depth <= 3 && legal >= hd1Setting) || ((depth == 4 || depth == 5) && legal >= hd2Setting))
-          continue;
-        // Futility: even a margin over the static score stays below beta.
-        if (!futilitySet) {
-          futility = eval + futilityMargin[depth - 2];
-          futilitySet = true;
+      if (quiet && interest == 0) {
+        // 9.6 Pruning of quiet moves that change nothing, at shallow depth.
+        if (depth < 12) {
+          // Move count: late quiet moves at depths 2 to 5 are not tried.
+          if ((depth <= 3 && legal >= hd1Setting) || ((depth == 4 || depth == 5) && legal >= hd2Setting))
+            continue;
+          // Futility: even a margin over the static score stays below beta.
+          if (!futilitySet) {
+            futility = eval + futilityMargin[depth - 2];
+            futilitySet = true;
+          }
+          if (futility < beta) {
+            if (futility > best) best = futility;
+            continue;
+          }
         }
-        if (futility < beta) {
-          if (futility > best) best = futility;
-          continue;
-        }
+        // 9.7 Late quiet moves, the killers of the ply not counted.
+        if (m != k1 && m != k2) ++lmrCount;
       }
-      // 9.7 Late quiet moves, the killers of the ply not counted.
-      if (m != k1 && m != k2) ++lmrCount;
-    }
 
-    // 9.8 Late-move reduction: a late quiet move is first searched shallower; only if it
-    // reaches beta there is it searched again at full depth. A move that creates a threat is
-    // not reduced below depth 10.
-    if (quiet && interest == 0 && depth > 5 && lmrCount > 1 && m != k1 && m != k2 &&
-        (depth > 9 || lastMoveThreat(child) == 0)) {
-      const int r = int(2.0 + reductionTable[lmrCount < 256 ? lmrCount : 255]);
-      v = -search(child, 1 - beta, depth - 2 - r, ply + 1, buffer, 0);
+      // 9.8 Late-move reduction: a late quiet move is first searched shallower; only if it
+      // reaches beta there is it searched again at full depth. A move that creates a threat is
+      // not reduced below depth 10.
+      if (quiet && interest == 0 && depth > 5 && lmrCount > 1 && m != k1 && m != k2 &&
+          (depth > 9 || lastMoveThreat(child) == 0)) {
+        const int r = int(2.0 + reductionTable[lmrCount < 256 ? lmrCount : 255]);
+        v = -search(child, 1 - beta, depth - 2 - r, ply + 1, buffer, 0);
+        if (abortSearch) return 0;
+        if (v < beta) continue;
+      }
+
+      // 9.9 Full depth.
+      v = -search(child, 1 - beta, depth - 2 + extension, ply + 1, buffer, 0);
       if (abortSearch) return 0;
-      if (v < beta) continue;
     }
-
-    // 9.9 Full depth.
-    v = -search(child, 1 - beta, depth - 2 + extension, ply + 1, buffer, 0);
-    if (abortSearch) return 0;
 
     // 9.10 Fail-soft bookkeeping.
     if (v <= best) continue;
@@ -203,8 +196,10 @@ int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) 
     // 9.11 Cut-off: remember the refutation.
     setPv(pv, m, buffer);
     best = v;
-    noteCutoffKiller(pos, tactical, quiet, ply, m);
-    if (quiet) cutIndex = quietIndex;
+    if (!repetition) {
+      noteCutoffKiller(pos, tactical, quiet, ply, m);
+      if (quiet) cutIndex = quietIndex;
+    }
     break;
   }
 
