@@ -166,7 +166,7 @@ int endgameScale(int s, int mWhite, int mBlack, Bitboard whitePawns, Bitboard bl
 
   // 2. Pure pawn endings grow.
   if (!onlyBishops) {
-    s = scaled(s, f);
+    if (f != 1.0) s = scaled(s, f);  // a factor of 1 changes no integer
     if (uWhite + uBlack == 0 && pawns) return scaled(s, 1.3);
   }
 

@@ -1,4 +1,4 @@
-#include <cmath>
+#include <cstdint>
 
 #include "eval/evaltables.h"
 #include "movegen/movegen.h"
@@ -7,10 +7,12 @@ namespace {
 
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
 
-// Rounds to the nearest integer, halves away from zero, as the engine has always done it.
+// s / 24 rounded to the nearest integer, halves away from zero, as the engine has always
+// done it (once in double precision: the integer form gives the same value for every int).
 inline int roundTwentyFourth(int s) {
-  return s >= 0 ? int(std::trunc(double(s) * 0.041666666666666664 + 0.5))
-                : -int(std::trunc(-double(s) * 0.041666666666666664 + 0.5));
+  const std::uint32_t a = s >= 0 ? std::uint32_t(s) : 0u - std::uint32_t(s);
+  const int q = int((a + 12u) / 24u);
+  return s >= 0 ? q : -q;
 }
 
 // The evaluation proper. With Trace the terms are also written to a breakdown and the

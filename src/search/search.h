@@ -87,4 +87,9 @@ void ttClear(TransTable& t);
 void ttNewSearch(TransTable& t);
 void ttFree(TransTable& t);
 TransEntry* ttProbe(const TransTable& t, std::uint64_t key);
+// Starts loading the bucket of key into the cache, so that the probe at the child's entry
+// finds it there instead of waiting on main memory. Changes nothing but timing.
+inline void ttPrefetch(const TransTable& t, std::uint64_t key) {
+  if (t.table) __builtin_prefetch(&t.table[key & std::uint32_t(t.mask)]);
+}
 void ttStore(TransTable& t, std::uint64_t key, int depth, int score, int type, Move move);

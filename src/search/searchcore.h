@@ -42,6 +42,7 @@ inline void pushKiller(Move* first, Move* second, int ply, Move m) {
 // (such a move is taken back from the node count); a kept child gets its check flag.
 inline bool makeLegal(const Position& pos, Position& child, Move m, Bitboard exposing) {
   if (!make(pos, child, m)) return false;
+  ttPrefetch(tt, child.key);
   if (leavesKingInCheck(pos, child, m, exposing)) {
     --nodeCount;
     return false;

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "driver/driver.h"
 #include "search/search.h"
 
@@ -11,6 +15,13 @@ TransTable tt = {0, 0, 0, nullptr};
 
 // The largest bucket count the 32-bit count field can hold as a power of two.
 constexpr std::uint64_t MAX_BUCKETS = std::uint64_t(1) << 30;
+
+// Tables of a large page or more start on a large-page boundary, so that the system can
+// back them with large pages; their size, a power of two, is then a multiple of it.
+constexpr std::uint64_t HUGE_PAGE = std::uint64_t(2) << 20;
+inline std::size_t tableAlignment(std::uint64_t bytes) {
+  return bytes >= HUGE_PAGE ? std::size_t(HUGE_PAGE) : alignof(TransBucket);
+}
 
 TransTable ttAlloc(int megabytes) {
   TransTable t = {0, 0, 0, nullptr};
@@ -40,7 +51,12 @@ TransTable ttAlloc(int megabytes) {
   t.mask = std::int32_t(x);
   // A 32-bit process cannot address 4 GB: refuse before the size wraps in size_t.
   if (bytes > std::uint64_t(SIZE_MAX)) return t;
-  t.table = static_cast<TransBucket*>(std::aligned_alloc(alignof(TransBucket), std::size_t(bytes)));
+  t.table = static_cast<TransBucket*>(std::aligned_alloc(tableAlignment(bytes), std::size_t(bytes)));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Every probe lands on a random bucket: with small pages nearly each one also misses the
+  // address translation cache. Large pages, where the system grants them, avoid that.
+  if (t.table && bytes >= HUGE_PAGE) madvise(t.table, std::size_t(bytes), MADV_HUGEPAGE);
+#endif
   return t;
 }
 

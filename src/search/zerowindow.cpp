@@ -62,6 +62,7 @@ int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) 
     } else {
       Position nullChild;
       make(pos, nullChild, 0);
+      ttPrefetch(tt, nullChild.key);
       const int rdepth = depth < 16 ? depth - 8 : depth - 10;
       const int v = -search(nullChild, 1 - beta, rdepth, ply + 1, buffer, 0);
       if (abortSearch) return 0;
