@@ -1,13 +1,38 @@
+#include <cstdlib>
+#include <cstring>
+
 #include "eval/evaltables.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
-// Both caches are direct-mapped, always-replace, zero at start (every key 0 = empty). The
-// pawn-structure cache starts on a large-page boundary so that the system can back it with
-// large pages (see clearEvalCaches).
-alignas(2 << 20) EtableEntry etable[ETABLE_SIZE];
+namespace {
+
+// The pawn-structure cache takes 4 MB, and its probes land on random entries: it starts on
+// a large-page boundary and is advised as a large-page region, so that the system can back
+// it with two large pages instead of a thousand small ones. (A 2 MB-aligned static array
+// would do the same, but its segment alignment hides the program's symbols from valgrind.)
+// Should the block be refused, the static array serves, with small pages.
+constexpr std::size_t LARGE_PAGE = std::size_t(2) << 20;
+EtableEntry etableFallback[ETABLE_SIZE];
+
+EtableEntry* allocateEtable() {
+  constexpr std::size_t bytes = sizeof(EtableEntry) * ETABLE_SIZE;
+  static_assert(bytes % LARGE_PAGE == 0, "the cache is a whole number of large pages");
+  void* p = std::aligned_alloc(LARGE_PAGE, bytes);
+  if (!p) return etableFallback;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  std::memset(p, 0, bytes);  // as zero as the static array
+  return static_cast<EtableEntry*>(p);
+}
+
+}  // namespace
+
+// Both caches are direct-mapped, always-replace, zero at start (every key 0 = empty).
+EtableEntry* const etable = allocateEtable();
 EvalCacheEntry evalCache[EVAL_CACHE_SIZE];
 
 // Cumulative over the life of the process: no rebuild resets them.
@@ -16,11 +41,6 @@ std::uint64_t etableHits = 0;
 
 // Marks every entry empty; the other fields keep their old data.
 void clearEvalCaches() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // Probes land on random entries of its 4 MB; asked for before the pages are first touched.
-  static const bool advised = madvise(etable, sizeof etable, MADV_HUGEPAGE) == 0;
-  (void)advised;
-#endif
-  for (EtableEntry& e : etable) e.key = 0;
+  for (int i = 0; i < ETABLE_SIZE; i++) etable[i].key = 0;
   for (EvalCacheEntry& e : evalCache) e.key = 0;
 }

@@ -81,7 +81,7 @@ struct alignas(8) EvalCacheEntry {
   std::int32_t score;
 };
 
-extern EtableEntry etable[ETABLE_SIZE];
+extern EtableEntry* const etable;  // ETABLE_SIZE entries
 extern EvalCacheEntry evalCache[EVAL_CACHE_SIZE];
 
 // ---------------------------------------------------------------------------------------
