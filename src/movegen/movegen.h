@@ -26,11 +26,26 @@ struct LineList {
 
 extern Bitboard lineMask[4][64];
 extern std::uint64_t lineMultiplier[4][64];
+extern std::uint32_t lineMultiplier32[4][64];
 extern LineList lineSquares[4][64][64];
 extern Bitboard lineAttacks[4][64][64];
 
-inline int lineIndex(int d, int s, Bitboard occ) {
+// The index of an occupancy in the line tables: a 64-bit multiply in the 64-bit program; the
+// 32-bit program, where that multiply takes three, folds the line into 32 bits first.
+inline int lineIndex64(int d, int s, Bitboard occ) {
   return int(((occ & lineMask[d][s]) * lineMultiplier[d][s]) >> 58);
+}
+inline int lineIndex32(int d, int s, Bitboard occ) {
+  const Bitboard x = occ & lineMask[d][s];
+  const std::uint32_t folded = std::uint32_t(x) | (std::uint32_t(x >> 32) << 1);
+  return int((folded * lineMultiplier32[d][s]) >> 26);
+}
+inline int lineIndex(int d, int s, Bitboard occ) {
+#if defined(__x86_64__)
+  return lineIndex64(d, s, occ);
+#else
+  return lineIndex32(d, s, occ);
+#endif
 }
 inline const LineList& lineList(int d, int s, Bitboard occ) {
   return lineSquares[d][s][lineIndex(d, s, occ)];

@@ -77,9 +77,11 @@ Bitboard rayWalk(int d, int s, Bitboard occ) {
 
 // The deterministic search that produced the stored multipliers: sparse random numbers from
 // a splitmix64 stream seeded per line, the first one under which every occupancy sharing an
-// index has one attack set.
-std::uint64_t findLineMultiplier(int d, int s) {
-  std::uint64_t state = 0x5eed0000ULL + std::uint64_t(d * 64 + s);
+// index has one attack set. The 64-bit lookup multiplies the masked occupancy; the 32-bit
+// one its fold into 32 bits.
+template <typename Index>
+std::uint64_t findMultiplier(int d, int s, std::uint64_t seed, Index index) {
+  std::uint64_t state = seed + std::uint64_t(d * 64 + s);
   auto next = [&state] {
     std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -94,7 +96,7 @@ std::uint64_t findLineMultiplier(int d, int s) {
     bool ok = true;
     Bitboard sub = 0;
     do {
-      const int i = int((sub * candidate) >> 58);
+      const int i = index(sub, candidate);
       const Bitboard a = rayWalk(d, s, sub);
       if (used[i] && seen[i] != a) ok = false;
       used[i] = true;
@@ -103,6 +105,18 @@ std::uint64_t findLineMultiplier(int d, int s) {
     } while (sub && ok);
     if (ok) return candidate;
   }
+}
+
+std::uint64_t findLineMultiplier(int d, int s) {
+  return findMultiplier(d, s, 0x5eed0000ULL,
+                        [](Bitboard sub, std::uint64_t m) { return int((sub * m) >> 58); });
+}
+
+std::uint32_t findLineMultiplier32(int d, int s) {
+  return std::uint32_t(findMultiplier(d, s, 0x32320000ULL, [](Bitboard sub, std::uint64_t m) {
+    const std::uint32_t folded = std::uint32_t(sub) | (std::uint32_t(sub >> 32) << 1);
+    return int((folded * std::uint32_t(m)) >> 26);
+  }));
 }
 
 int cheb(int a, int b) { return std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3))); }
@@ -220,9 +234,14 @@ TEST(AttackTables, SlidersAgreeWithRayWalksOnRandomBoards) {
   }
 }
 
+// Both sets of multipliers in every program: the search also proves that each one indexes
+// every occupancy of its line soundly, whichever lookup the program itself uses.
 TEST(AttackTables, StoredMultipliersComeFromTheSearch) {
   for (int d = 0; d < 4; d++)
-    for (int s = 0; s < 64; s++) EXPECT_EQ(lineMultiplier[d][s], findLineMultiplier(d, s)) << d << " " << s;
+    for (int s = 0; s < 64; s++) {
+      EXPECT_EQ(lineMultiplier[d][s], findLineMultiplier(d, s)) << d << " " << s;
+      EXPECT_EQ(lineMultiplier32[d][s], findLineMultiplier32(d, s)) << d << " " << s;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
