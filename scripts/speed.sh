@@ -15,7 +15,9 @@
 # Programs: VARN64, VARN32 and VARN_TOOL (default: build/varn64, build/varn32,
 # build/varn-tool). The node signature is checked on every bench run: a run whose node count
 # differs from SIGNATURE (default 4176089) stops the script with an error. KEEP_CALLGRIND=DIR
-# keeps the callgrind output of each program there, for callgrind_annotate.
+# keeps the callgrind output of each program there, for callgrind_annotate. BRANCH_SIM=1 adds
+# to ipn the mispredicted conditional branches per node of callgrind's branch simulation, a
+# rough but repeatable view of what the instruction count misses.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -88,7 +90,9 @@ uci_session() {
 }
 
 # Instructions of a whole callgrind run, from its output file.
-callgrind_total() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
+# callgrind_total FILE [FIELD]: a figure of the run's totals (2: instructions; with branch
+# simulation 4: mispredicted conditional branches).
+callgrind_total() { awk -v f="${2:-2}" '/^(summary|totals):/ { print $f; exit }' "$1"; }
 
 WARMUP="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ; 1"
 
@@ -97,7 +101,9 @@ WARMUP="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ; 1"
 ipn_of() {
   local label=$1 options=$2 positions=$3
   shift 3
-  local vg=(valgrind --tool=callgrind --cache-sim=no --branch-sim=no)
+  local sim=no
+  [ -n "${BRANCH_SIM:-}" ] && sim=yes
+  local vg=(valgrind --tool=callgrind --cache-sim=no --branch-sim=$sim)
   # Both sessions start with the same one-ply search, which also pays for clearing the
   # table before the first search; the difference is the positions' search alone.
   echo "$WARMUP" >"$WORK/warmup.txt"
@@ -116,6 +122,12 @@ ipn_of() {
   [ "${nodes:-0}" -gt 0 ] || die "$label reported no nodes"
   awk -v l="$label" -v b="$busy" -v i="$idle" -v n="$nodes" \
     'BEGIN { printf "%-10s instructions per node %8.1f   (%d nodes, %.0f instructions)\n", l, (b - i) / n, n, b - i }'
+  if [ -n "${BRANCH_SIM:-}" ]; then
+    idle=$(callgrind_total "$WORK/cg.idle" 4)
+    busy=$(callgrind_total "$WORK/cg.busy" 4)
+    awk -v l="$label" -v b="$busy" -v i="$idle" -v n="$nodes" \
+      'BEGIN { printf "%-10s mispredicted branches per node %6.2f (callgrind'"'"'s simple predictor)\n", l, (b - i) / n }'
+  fi
 }
 
 mode_nps() {

@@ -85,8 +85,10 @@ int make(const Position& parent, Position& child, Move m) {
   child.pieces[c][t] ^= F | T;
   child.pieces[c][0] ^= F | T;
 
-  // Castling state: out with the old term, then touch both squares.
-  child.key ^= castleKey(child.moved & CASTLE_SQUARES);
+  // Castling state: touch both squares. The key's castling term changes only when a corner
+  // or king square is touched for the first time, which few moves do, so the term is
+  // recomputed only then.
+  const Bitboard castleBefore = child.moved & CASTLE_SQUARES;
   child.moved |= F | T;
 
   // Castling, written as the king's move: the rook follows from the king's squares.
@@ -100,12 +102,13 @@ int make(const Position& parent, Position& child, Move m) {
     child.pieces[c][ROOK] ^= R;
     child.pieces[c][0] ^= R;
     child.moved |= R;
-    child.key ^= castleKey(child.moved & CASTLE_SQUARES);
+    child.key ^= castleKey(castleBefore) ^ castleKey(child.moved & CASTLE_SQUARES);
     return 1;
   }
 
   // The new castling term, then what the kind adds.
-  child.key ^= castleKey(child.moved & CASTLE_SQUARES);
+  if (const Bitboard castleAfter = child.moved & CASTLE_SQUARES; castleAfter != castleBefore)
+    child.key ^= castleKey(castleBefore) ^ castleKey(castleAfter);
   switch (kind) {
     case KIND_DOUBLE: {
       // The en-passant square is set only when an enemy pawn beside the pawn can take.
