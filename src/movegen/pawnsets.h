@@ -6,7 +6,7 @@
 
 // The squares that pawns of colour c on the set p attack; shifts that would wrap round the
 // board edge are masked off before shifting, so a pawn on the a- or h-file attacks one square.
-inline Bitboard pawnAttackSet(int c, Bitboard p) {
+constexpr Bitboard pawnAttackSet(int c, Bitboard p) {
   return c == WHITE ? ((p & NOT_FILE_H) << 9) | ((p & NOT_FILE_A) << 7)
                     : ((p & NOT_FILE_A) >> 9) | ((p & NOT_FILE_H) >> 7);
 }

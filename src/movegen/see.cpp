@@ -4,7 +4,29 @@
 #include "movegen/movegen.h"
 #include "movegen/pawnsets.h"
 
+#include <cassert>
+#include <cstring>
+
 namespace {
+
+// A white and a black set side by side, in one SSE2 register where the machine has one.
+typedef Bitboard BitboardPair __attribute__((vector_size(16)));
+
+// pawnCapturers.on[t]: the squares from which a white pawn and a black pawn capture on t.
+struct PawnCapturers {
+  alignas(16) Bitboard on[64][2];
+};
+
+constexpr PawnCapturers makePawnCapturers() {
+  PawnCapturers p{};
+  for (int t = 0; t < 64; t++) {
+    p.on[t][WHITE] = pawnAttackSet(BLACK, squareBit(t));
+    p.on[t][BLACK] = pawnAttackSet(WHITE, squareBit(t));
+  }
+  return p;
+}
+
+constexpr PawnCapturers pawnCapturers = makePawnCapturers();
 
 // Indexed by piece type; index 7 (no piece) is worth nothing. The queen is worth 9 as the
 // first victim or first mover and 10 once it enters the exchange as a recapturing piece.
@@ -29,18 +51,29 @@ int playOut(const Position& pos, int s, int f, int t, int victim, int mover, con
   const int o = s ^ 1;
   const Bitboard fb = squareBit(f), tb = squareBit(t);
 
-  Bitboard attackers[2][7];
-  for (int c = 0; c < 2; c++) {
-    const Bitboard* p = pos.pieces[c];
-    const Bitboard drop = c == s ? ~fb : ~tb;
-    attackers[c][PAWN] = p[PAWN] & pawnAttackSet(c ^ 1, tb) & drop;
-    attackers[c][KNIGHT] = p[KNIGHT] & knightAttacks[t] & drop;
-    attackers[c][BISHOP] = p[BISHOP] & diagonalLines[t] & drop;
-    attackers[c][ROOK] = p[ROOK] & straightLines[t] & drop;
-    attackers[c][QUEEN] = p[QUEEN] & queenLines[t] & drop;
-    attackers[c][KING] = p[KING] & kingAttacks[t] & drop;
-  }
-  Bitboard occ = occupied(pos) & ~(fb | tb);
+  // attackers[type][colour]. Each type's two sets are filled together, one 128-bit AND of
+  // both colours' pieces with the reach and with `keep`: built one 64-bit half at a time in
+  // general registers instead, the 32-bit program paid a store-forwarding stall on nearly
+  // every set. The mover leaves s's sets and the victim o's; f holds no piece of o and t
+  // none of s (unless f == t), so one mask serves both colours.
+  assert(!(pos.pieces[o][ALL] & fb) && (f == t || !(pos.pieces[s][ALL] & tb)));
+  alignas(16) Bitboard attackers[7][2];
+  const BitboardPair keep = BitboardPair{} | ~(fb | tb);
+  const Bitboard* w = pos.pieces[WHITE];
+  const Bitboard* b = pos.pieces[BLACK];
+  const auto fill = [&](int type, BitboardPair reach) {
+    const BitboardPair set = BitboardPair{w[type], b[type]} & reach & keep;
+    std::memcpy(attackers[type], &set, sizeof set);
+  };
+  BitboardPair pawnReach;
+  std::memcpy(&pawnReach, pawnCapturers.on[t], sizeof pawnReach);
+  fill(PAWN, pawnReach);
+  fill(KNIGHT, BitboardPair{} | knightAttacks[t]);
+  fill(BISHOP, BitboardPair{} | diagonalLines[t]);
+  fill(ROOK, BitboardPair{} | straightLines[t]);
+  fill(QUEEN, BitboardPair{} | queenLines[t]);
+  fill(KING, BitboardPair{} | kingAttacks[t]);
+  Bitboard occ = occupied(pos) & keep[0];
 
   int balance = firstValue[victim];  // material won by s so far
   int onTarget = firstValue[mover];  // value of the piece now standing on t
@@ -57,20 +90,20 @@ int playOut(const Position& pos, int s, int f, int t, int victim, int mover, con
     // Its least valuable capturer: pawn, knight, then the lowest bishop, rook or queen only
     // if nothing stands between it and t (a blocked one passes the turn to the next type),
     // then the king.
-    Bitboard* a = attackers[side];
+    const auto a = [&](int type) -> Bitboard& { return attackers[type][side]; };
     int type = NO_PIECE;
-    if (a[PAWN]) type = PAWN;
-    else if (a[KNIGHT]) type = KNIGHT;
-    else if (a[BISHOP] && !(between[lowBit(a[BISHOP])][t] & occ)) type = BISHOP;
-    else if (a[ROOK] && !(between[lowBit(a[ROOK])][t] & occ)) type = ROOK;
-    else if (a[QUEEN] && !(between[lowBit(a[QUEEN])][t] & occ)) type = QUEEN;
-    else if (a[KING]) type = KING;
+    if (a(PAWN)) type = PAWN;
+    else if (a(KNIGHT)) type = KNIGHT;
+    else if (a(BISHOP) && !(between[lowBit(a(BISHOP))][t] & occ)) type = BISHOP;
+    else if (a(ROOK) && !(between[lowBit(a(ROOK))][t] & occ)) type = ROOK;
+    else if (a(QUEEN) && !(between[lowBit(a(QUEEN))][t] & occ)) type = QUEEN;
+    else if (a(KING)) type = KING;
     if (type == NO_PIECE) return side == o ? hi : lo;
 
     balance += side == o ? -onTarget : onTarget;
     onTarget = recaptureValue[type];
-    const Bitboard from = a[type] & (0 - a[type]);
-    a[type] ^= from;
+    const Bitboard from = a(type) & (0 - a(type));
+    a(type) ^= from;
     occ &= ~from;
   }
 }
