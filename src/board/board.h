@@ -3,8 +3,10 @@
 // whole engine: every other subsystem includes it.
 #pragma once
 
+#include <bit>
 #include <cinttypes>
 #include <cstdint>
+#include <cstring>
 
 using Bitboard = std::uint64_t;   // bit n = square n; a1 = 0, h1 = 7, a8 = 56, h8 = 63
 using ScorePair = std::uint64_t;  // middle game in bits 32-62, end game in bits 0-30
@@ -87,17 +89,21 @@ inline int popLowBit(Bitboard& b) {
   b &= b - 1;
   return s;
 #else
-  // Clearing the bit within its own half spares the borrow across the halves.
-  std::uint32_t lo = std::uint32_t(b), hi = std::uint32_t(b >> 32);
+  // Clearing the bit within its own half spares the borrow across the halves. The halves
+  // are read and written in place (x86 is little-endian: half 0 is squares 0-31): GCC built
+  // (hi << 32) | lo through a round trip on the stack.
+  static_assert(std::endian::native == std::endian::little);
+  std::uint32_t half[2];
+  std::memcpy(half, &b, sizeof half);
   int s;
-  if (lo) {
-    s = __builtin_ctz(lo);
-    lo &= lo - 1;
+  if (half[0]) {
+    s = __builtin_ctz(half[0]);
+    half[0] &= half[0] - 1;
   } else {
-    s = 32 + __builtin_ctz(hi);
-    hi &= hi - 1;
+    s = 32 + __builtin_ctz(half[1]);
+    half[1] &= half[1] - 1;
   }
-  b = (Bitboard(hi) << 32) | lo;
+  std::memcpy(&b, half, sizeof half);
   return s;
 #endif
 }

@@ -44,6 +44,7 @@ constexpr int GEN_CAPACITY = int(sizeof(MoveGenerator::moves) / sizeof(MoveGener
 // the type's three bits as three sets, built once per list (bit 0: pawn, bishop, queen;
 // bit 1: knight, bishop, king; bit 2: rook, queen, king). The type sets are disjoint, so
 // the bits of the one type present add up to it.
+#if defined(__x86_64__)
 struct TypeBits {
   Bitboard bit0, bit1, bit2;
   TypeBits(const Position& pos, int c) {
@@ -56,6 +57,27 @@ struct TypeBits {
     return int((bit0 >> s) & 1) | int(((bit1 >> s) & 1) << 1) | int(((bit2 >> s) & 1) << 2);
   }
 };
+#else
+// The 32-bit program keeps the three sets as 32-bit halves, [half][bit]: a 64-bit shift by a
+// variable count costs it five or six instructions, a 32-bit one a single instruction.
+struct TypeBits {
+  std::uint32_t bits[2][3];
+  TypeBits(const Position& pos, int c) {
+    const Bitboard(&p)[7] = pos.pieces[c];
+    const Bitboard b[3] = {p[PAWN] | p[BISHOP] | p[QUEEN], p[KNIGHT] | p[BISHOP] | p[KING],
+                           p[ROOK] | p[QUEEN] | p[KING]};
+    for (int i = 0; i < 3; i++) {
+      bits[0][i] = std::uint32_t(b[i]);
+      bits[1][i] = std::uint32_t(b[i] >> 32);
+    }
+  }
+  int on(int s) const {
+    const std::uint32_t* h = bits[(s >> 5) & 1];
+    const int n = s & 31;
+    return int((h[0] >> n) & 1) | int(((h[1] >> n) & 1) << 1) | int(((h[2] >> n) & 1) << 2);
+  }
+};
+#endif
 
 inline std::int32_t withKey(Move m, int key) {
   return std::int32_t((std::uint32_t(key) << 16) | (std::uint32_t(m) & 0xffff));
