@@ -7,6 +7,27 @@ namespace {
 
 constexpr Bitboard FILE_A = 0x0101010101010101ULL;
 
+// The files as sets, and the square colour from the parity of file plus rank: a 64-bit shift
+// by a variable count costs the 32-bit program five or six instructions.
+struct FileSets {
+  Bitboard file[8];
+};
+constexpr FileSets makeFileSets() {
+  FileSets f{};
+  for (int i = 0; i < 8; i++) f.file[i] = FILE_A << i;
+  return f;
+}
+constexpr FileSets fileSets = makeFileSets();
+
+constexpr bool isLightSquare(int sq) { return ((sq ^ (sq >> 3)) & 1) != 0; }
+
+constexpr bool lightSquaresAgree() {
+  for (int sq = 0; sq < 64; sq++)
+    if (isLightSquare(sq) != (((LIGHT_SQUARES >> sq) & 1) != 0)) return false;
+  return true;
+}
+static_assert(lightSquaresAgree());
+
 // s / 24 rounded to the nearest integer, halves away from zero, as the engine has always
 // done it (once in double precision: the integer form gives the same value for every int).
 inline int roundTwentyFourth(int s) {
@@ -91,7 +112,7 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
       add(c, TERM_MOBILITY, bishopMobility[popCount(a & M)]);
       if (a & zone) attack += kingAttackWeight[BISHOP];
       material[c] += 28;
-      Bitboard sameColour = squareBit(sq) & LIGHT_SQUARES ? LIGHT_SQUARES : DARK_SQUARES;
+      Bitboard sameColour = isLightSquare(sq) ? LIGHT_SQUARES : DARK_SQUARES;
       add(c, TERM_PIECES, bishopSameColour[popCount(P[c] & sameColour)]);
       add(c, TERM_PIECES, bishopOtherColour[popCount(P[c] & ~sameColour)]);
     }
@@ -102,7 +123,7 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
       int sq = popLowBit(b);
       rooks++;
       add(c, TERM_PIECES, rookPawns[ownPawns]);
-      Bitboard file = FILE_A << (sq & 7);
+      Bitboard file = fileSets.file[sq & 7];
       if (!(file & P[c])) add(c, TERM_PIECES, evalParams[file & P[E] ? P_RHALF : P_ROPEN]);
       Bitboard a = rookAttacks(sq, occ);
       add(c, TERM_MOBILITY, rookMobility[popCount(a & M)]);

@@ -7,18 +7,12 @@
 #include "driver/driver.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "movegen/pawnsets.h"
 
 namespace {
 
 // Phase weight by type: bishop 1, rook 2, queen 6.
 constexpr int phaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
-
-// The first of pawn..king whose set holds the square, 7 when none does.
-inline int typeOn(const Bitboard* sets, Bitboard b) {
-  for (int t = PAWN; t <= KING; t++)
-    if (sets[t] & b) return t;
-  return NO_PIECE;
-}
 
 [[noreturn]] void assertionFailed(const char* expression, const char* source,
                                   const char* function) {
@@ -50,7 +44,7 @@ int make(const Position& parent, Position& child, Move m) {
   // child a plain copy of the parent, sound for any later use.
   int t = 0;
   if (m) {
-    t = typeOn(parent.pieces[c], F);
+    t = typeOn(parent.pieces[c], from);
     if (t == NO_PIECE) return refuseMove(parent, child, m);
   }
 
@@ -153,7 +147,7 @@ int make(const Position& parent, Position& child, Move m) {
 
   // Capture on the to-square (ordinary moves and promotions).
   if (child.pieces[o][0] & T) {
-    const int u = typeOn(child.pieces[o], T);
+    const int u = typeOn(child.pieces[o], to);
     if (u == NO_PIECE) assertionFailed("ty != 7", "gen", "make");
     if (u == KING) logMessage("ERROR: king capture here\n");
     child.key ^= pieceKeys[o][u][to];
