@@ -4,7 +4,6 @@
 #include "movegen/movegen.h"
 #include "movegen/pawnsets.h"
 
-#include <cassert>
 #include <cstring>
 
 namespace {
@@ -49,16 +48,15 @@ constexpr int SEE_BOUND = 9999;
 // firstValue[victim] - firstValue[mover]: seeNegative leans on that.
 int playOut(const Position& pos, int s, int f, int t, int victim, int mover, const int* firstValue) {
   const int o = s ^ 1;
-  const Bitboard fb = squareBit(f), tb = squareBit(t);
 
   // attackers[type][colour]. Each type's two sets are filled together, one 128-bit AND of
-  // both colours' pieces with the reach and with `keep`: built one 64-bit half at a time in
-  // general registers instead, the 32-bit program paid a store-forwarding stall on nearly
-  // every set. The mover leaves s's sets and the victim o's; f holds no piece of o and t
-  // none of s (unless f == t), so one mask serves both colours.
-  assert(!(pos.pieces[o][ALL] & fb) && (f == t || !(pos.pieces[s][ALL] & tb)));
+  // both colours' pieces with the reach and with `keep`, which drops the mover from s's sets
+  // and the victim from o's. Built one 64-bit half at a time in general registers instead,
+  // the 32-bit program paid a store-forwarding stall on nearly every set; `keep` is loaded
+  // from the squares each colour drops for the same reason.
   alignas(16) Bitboard attackers[7][2];
-  const BitboardPair keep = BitboardPair{} | ~(fb | tb);
+  const int whiteDrops = s == WHITE ? f : t, blackDrops = s == WHITE ? t : f;
+  const BitboardPair keep = ~BitboardPair{squareBit(whiteDrops), squareBit(blackDrops)};
   const Bitboard* w = pos.pieces[WHITE];
   const Bitboard* b = pos.pieces[BLACK];
   const auto fill = [&](int type, BitboardPair reach) {
@@ -73,7 +71,7 @@ int playOut(const Position& pos, int s, int f, int t, int victim, int mover, con
   fill(ROOK, BitboardPair{} | straightLines[t]);
   fill(QUEEN, BitboardPair{} | queenLines[t]);
   fill(KING, BitboardPair{} | kingAttacks[t]);
-  Bitboard occ = occupied(pos) & keep[0];
+  Bitboard occ = occupied(pos) & keep[0] & keep[1];
 
   int balance = firstValue[victim];  // material won by s so far
   int onTarget = firstValue[mover];  // value of the piece now standing on t
