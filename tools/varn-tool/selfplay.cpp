@@ -4,7 +4,10 @@
 // (genAllMoves, make, kingInCheck); the games end by mate, stalemate, threefold repetition,
 // the fifty-move rule, bare kings or a length limit, and a game is lost by an illegal move,
 // a crash or running out of time. The summary counts all of it; the exit status is 1 when
-// any game ended by a fault (illegal move, crash, time).
+// any game ended by a fault (illegal move, crash, time). For each engine it also names the
+// least time it had left after a move and its longest move, the margins a loss on time
+// would have eaten first.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +66,14 @@ struct GameResult {
   int winner;  // engine index 0 or 1, or -1 for a draw
   int plies;
 };
+
+// Per engine, over all games: the least clock left after a move (before the increment is
+// added) and the longest time from "go" written to "bestmove" read, in seconds.
+struct ClockMargins {
+  double lowestLeft = 1e9;
+  double longestMove = 0;
+};
+ClockMargins margins[2];
 
 // The game so far: records linked by prev, as the engine's own game history.
 constexpr int MAX_RECORDS = 1100;
@@ -164,6 +175,8 @@ GameResult playGame(const Options& o, const char* opening, int whiteEngine) {
     std::string reply;
     if (!e.waitFor("bestmove ", reply, clock[colour] + 5.0)) return {Ending::Crash, 1 - mover, ply};
     const double used = EnginePipe::now() - t0;
+    margins[mover].lowestLeft = std::min(margins[mover].lowestLeft, clock[colour] - used);
+    margins[mover].longestMove = std::max(margins[mover].longestMove, used);
     if (used > clock[colour]) {
       std::fprintf(stderr, "selfplay: %s used %.3f s with %.3f s on its clock\n", o.engines[mover].c_str(), used,
                    clock[colour]);
@@ -250,5 +263,9 @@ int toolSelfplay(int argc, char** argv) {
   }
   std::printf("selfplay: %d games, %s %d wins, %s %d wins, %d draws, %d faults\n", o.games,
               o.engines[0].c_str(), wins[0], o.engines[1].c_str(), wins[1], draws, faults);
+  for (int k = 0; k < 2; ++k)
+    if (margins[k].longestMove > 0)
+      std::printf("selfplay: %s lowest clock left %.3f s, longest move %.3f s\n", o.engines[k].c_str(),
+                  margins[k].lowestLeft, margins[k].longestMove);
   return faults ? 1 : 0;
 }
