@@ -248,20 +248,25 @@ TEST_P(Search, MateScoresAndRootsWithoutMoves) {
 }
 
 // The node signature: both programs search the bench positions with the same node counts
-// and the same moves, and the total is the stored figure.
+// and the same moves, and the total is the stored figure; the shipped default personality
+// (the compiled-in weights written out) gives the same figure.
 TEST(SearchBench, SignatureIsTheStoredFigureInBothWordSizes) {
-  Engine tool(bb::programPath("varn-tool"),
-              {"bench", "-f", std::string(VARN_TEST_DATA) + "/search/bench.txt", bb::programPath("varn64"),
-               bb::programPath("varn32")});
-  ASSERT_TRUE(tool.started()) << tool.error();
-  std::vector<std::string> seen;
-  std::string signature;
-  const bool found = tool.waitFor("signature ", &signature, &seen, 120000);
-  std::string all;
-  for (const std::string& s : seen) all += s + "\n";
-  ASSERT_TRUE(found) << all << tool.readStderr(1000);
-  EXPECT_EQ(tool.wait(), 0);
-  EXPECT_EQ(std::strtoull(signature.c_str() + 10, nullptr, 10), BENCH_SIGNATURE) << all;
+  const std::vector<std::string> personalities = {"", std::string(VARN_PERSONALITIES) + "/default.txt"};
+  for (const std::string& personality : personalities) {
+    std::vector<std::string> args = {"bench", "-f", std::string(VARN_TEST_DATA) + "/search/bench.txt"};
+    if (!personality.empty()) args.insert(args.end(), {"-personality", personality});
+    args.insert(args.end(), {bb::programPath("varn64"), bb::programPath("varn32")});
+    Engine tool(bb::programPath("varn-tool"), args);
+    ASSERT_TRUE(tool.started()) << tool.error();
+    std::vector<std::string> seen;
+    std::string signature;
+    const bool found = tool.waitFor("signature ", &signature, &seen, 120000);
+    std::string all;
+    for (const std::string& s : seen) all += s + "\n";
+    ASSERT_TRUE(found) << personality << "\n" << all << tool.readStderr(1000);
+    EXPECT_EQ(tool.wait(), 0);
+    EXPECT_EQ(std::strtoull(signature.c_str() + 10, nullptr, 10), BENCH_SIGNATURE) << personality << "\n" << all;
+  }
 }
 
 }  // namespace

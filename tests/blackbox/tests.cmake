@@ -5,6 +5,7 @@ add_executable(blackbox_tests
   ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/eval_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/personalities_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hash_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_test.cpp
@@ -16,6 +17,7 @@ target_compile_definitions(blackbox_tests PRIVATE
   VARN64_PATH="${CMAKE_SOURCE_DIR}/build/varn64"
   VARN32_PATH="${CMAKE_SOURCE_DIR}/build/varn32"
   VARN_TOOL_PATH="${CMAKE_SOURCE_DIR}/build/varn-tool"
-  VARN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  VARN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+  VARN_PERSONALITIES="${CMAKE_SOURCE_DIR}/personalities")
 add_test(NAME blackbox COMMAND blackbox_tests --gtest_brief=1)
 set_tests_properties(blackbox PROPERTIES TIMEOUT 900)

@@ -5,6 +5,9 @@
 // count), given a 32 MB table, and searches every bench position to its fixed depth. The sum
 // of the node counts of the last "info" line of each search is the signature: a change that
 // does not mean to alter the search must leave it as it was, in both word sizes.
+//
+// With -personality FILE each program loads that file before the first search: a file that
+// holds the compiled-in weights gives the signature unchanged.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +78,7 @@ long long infoValue(const std::string& line, const char* key) {
 }
 
 BenchResult runBench(const std::string& program, const std::vector<BenchPosition>& positions,
-                     bool verbose) {
+                     const std::string& personality, bool verbose) {
   BenchResult r;
   EnginePipe engine;
   std::string line;
@@ -84,6 +87,19 @@ BenchResult runBench(const std::string& program, const std::vector<BenchPosition
     return r;
   }
   engine.send("setoption name Hash value 32");
+  if (!personality.empty()) {
+    // The loader's reply comes first, then the echo of the name; a file the engine cannot
+    // read would leave the defaults in place and give a signature that proves nothing.
+    engine.send("setoption name personalityFile value " + personality);
+    std::string reply, loaded;
+    while (engine.readLine(reply, 10) && reply.compare(0, 31, "info string personality file = ") != 0)
+      if (reply.find(" parameters changed out of ") != std::string::npos) loaded = reply;
+    if (loaded.empty()) {
+      std::fprintf(stderr, "bench: %s did not load %s\n", program.c_str(), personality.c_str());
+      return r;
+    }
+    if (verbose) std::printf("%s\n", loaded.c_str());
+  }
   engine.send("isready");
   if (!engine.waitFor("readyok", line, 10)) {
     std::fprintf(stderr, "bench: %s does not answer \"isready\"\n", program.c_str());
@@ -122,9 +138,10 @@ BenchResult runBench(const std::string& program, const std::vector<BenchPosition
 
 int benchUsage() {
   std::fprintf(stderr,
-               "usage: varn-tool bench [-f POSITIONS] [-v] [ENGINE...]\n"
+               "usage: varn-tool bench [-f POSITIONS] [-personality FILE] [-v] [ENGINE...]\n"
                "  POSITIONS  lines of \"FEN ; depth\" (default: tests/data/search/bench.txt of the\n"
                "             source tree above varn-tool)\n"
+               "  FILE       a personality file each engine loads before the first search\n"
                "  ENGINE     engine programs (default: varn64 and varn32 beside varn-tool)\n");
   return 2;
 }
@@ -133,12 +150,16 @@ int benchUsage() {
 
 int toolBench(int argc, char** argv) {
   std::string file = besideTool("../tests/data/search/bench.txt");
+  std::string personality;
   bool verbose = false;
   std::vector<std::string> programs;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "-f") == 0) {
       if (i + 1 >= argc) return benchUsage();
       file = argv[++i];
+    } else if (std::strcmp(argv[i], "-personality") == 0) {
+      if (i + 1 >= argc) return benchUsage();
+      personality = argv[++i];
     } else if (std::strcmp(argv[i], "-v") == 0) {
       verbose = true;
     } else if (argv[i][0] == '-') {
@@ -156,7 +177,7 @@ int toolBench(int argc, char** argv) {
   std::vector<BenchResult> results;
   for (const std::string& program : programs) {
     if (verbose) std::printf("%s:\n", program.c_str());
-    BenchResult r = runBench(program, positions, verbose);
+    BenchResult r = runBench(program, positions, personality, verbose);
     if (!r.ok) return 1;
     const double nps = r.seconds > 0 ? double(r.nodes) / r.seconds : 0;
     std::printf("%s: nodes %" PRIu64 "  time %.3f s  nps %.0f\n", program.c_str(), r.nodes, r.seconds, nps);

@@ -17,6 +17,8 @@ const Subcommand subcommands[] = {
     {"eval", toolEval, "eval [-personality FILE] [FEN]   static evaluation, term by term"},
     {"book", toolBook, "book OUT [IN]            write a book file from a list of lines"},
     {"bench", toolBench, "bench [ENGINE...]        node signature and speed of the bench positions"},
+    {"personality", toolPersonality,
+     "personality FILE [FILE2] [-svg OUT]   a personality's weights against the defaults or FILE2"},
     {"selfplay", toolSelfplay, "selfplay [OPTIONS]       games between two engine programs"},
 };
 

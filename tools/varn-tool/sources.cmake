@@ -4,5 +4,6 @@ set(VARN_TOOL_SOURCES
   tools/varn-tool/eval.cpp
   tools/varn-tool/book.cpp
   tools/varn-tool/bench.cpp
+  tools/varn-tool/personality.cpp
   tools/varn-tool/selfplay.cpp
 )

@@ -6,4 +6,5 @@ int toolPerft(int argc, char** argv);  // perft DEPTH [FEN...]
 int toolEval(int argc, char** argv);   // eval [-personality FILE] [FEN...]
 int toolBook(int argc, char** argv);   // book OUT [IN]
 int toolBench(int argc, char** argv);     // bench [ENGINE...]: the node signature and speed
+int toolPersonality(int argc, char** argv);  // personality FILE [FILE2] [-svg OUT]
 int toolSelfplay(int argc, char** argv);  // selfplay ...: games between two engine programs
