@@ -6,6 +6,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 BUILD := $(CURDIR)/build
 FUZZ_SECONDS ?= 600
+# The libFuzzer programs (tests/fuzz/tests.cmake builds one per name); `make fuzz
+# FUZZ_TARGETS="uci fen"` runs only those.
+FUZZ_TARGETS ?= uci ucisearch fen movetext personality book
 
 # The black-box tests run from the 64-bit release build; these point them at other programs.
 SANITIZED_PROGRAMS = VARN64=$(BUILD)/asan/varn64 VARN32=$(BUILD)/asan32/varn32 \
@@ -71,12 +74,11 @@ $(BUILD)/fuzz/Makefile:
 	  $(CMAKE_FLAGS)
 
 fuzz-build: $(BUILD)/fuzz/Makefile
-	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_uci fuzz_fen fuzz_movetext \
-	  fuzz_personality fuzz_book
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 
-# Every target at once for FUZZ_SECONDS (default 600).
+# The targets at once, each for FUZZ_SECONDS (default 600).
 fuzz: fuzz-build
-	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh $(BUILD)/fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh $(BUILD)/fuzz $(FUZZ_TARGETS)
 
 bench: all
 	scripts/bench.sh

@@ -50,11 +50,17 @@ void loadPersonality(const char* fileName) {
   char piece[1023];
   // Each read returns one line or its next 1022 characters; the rest of a long line comes
   // back as further pieces. A NUL byte ends a piece early, like the end of a C string.
+  // Some editors begin a UTF-8 file with a byte-order mark; it belongs to no line.
+  static const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+  bool firstPiece = true;
   while (std::fgets(piece, sizeof piece, f) != nullptr) {
-    if (piece[0] == '#') continue;
+    char* line = piece;
+    if (firstPiece && std::strncmp(line, BYTE_ORDER_MARK, 3) == 0) line += 3;
+    firstPiece = false;
+    if (line[0] == '#') continue;
     char* token[3];
     int count = 0;
-    for (char* p = piece; *p != '\0';) {
+    for (char* p = line; *p != '\0';) {
       while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') *p++ = '\0';
       if (*p == '\0') break;
       if (count < 3) token[count] = p;

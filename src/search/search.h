@@ -33,6 +33,11 @@ extern Move easyMove;
 extern int bestChanges;
 extern int firstSearch;
 extern double totalMoveTime;
+// A cap on the nodes of one search, 0 for none. The engine never sets it: it is there for
+// in-process drivers (the fuzz targets) that must keep every search cheap whatever the input
+// asks for. It is looked at with the clock, so a search stops within about a thousand node
+// entries past it, as if "stop" had come, pondering or not.
+extern std::uint64_t searchNodeCap;
 
 // True when the child (just made) repeats an earlier position with the same side to move.
 bool isRepetition(const Position& child);

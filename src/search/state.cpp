@@ -20,6 +20,7 @@ Move easyMove = 0;
 int bestChanges = 0;
 int firstSearch = 1;
 double totalMoveTime = 0;
+std::uint64_t searchNodeCap = 0;
 
 // "cp N", or "mate N" beyond the mate bound: mate 1 for MATE - 1, mate -1 for -MATE and
 // -(MATE - 2). Exactly +-MATE_BOUND still prints in centipawns.
@@ -37,10 +38,14 @@ void scoreText(int score, char* out) {
 }
 
 // Once every 65536 node entries: read one input line (it may set abortSearch, clear
-// ponderMode or end the process). Every 1024 node entries: look at the clock. While pondering
+// ponderMode or end the process). Every 1024 node entries: look at the clock and the node cap. While pondering
 // neither "stop" nor the deadline ends a node here; a set abortSearch still unwinds the
 // search, because every search function tests it after each child search.
 bool searchcore::periodicCheckSlow() {
+  if (searchNodeCap != 0 && nodeCount >= searchNodeCap) {
+    abortSearch = 1;
+    return true;
+  }
   if ((tickCount & INPUT_POLL_MASK) == 0) {
     uciPoll();
     if (abortSearch && !ponderMode) return true;

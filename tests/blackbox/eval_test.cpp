@@ -28,6 +28,9 @@ TEST_P(PersonalityFile, MessagesOfTheLoader) {
             "   # pval 1 1\npval 1000\npval 1000 1000 7\nPVAL 1 1\npval -5 12x\n# comment\n\n");
   dir.write("with blanks in it.txt", "nval 1 2\nbval 3 4\n");
   dir.write("empty.txt", "");
+  // As a Windows editor saves it: a byte-order mark first, CR LF line ends.
+  dir.write("marked.txt", "\xEF\xBB\xBFpval 1000 1000\r\nnval 1 2\r\n");
+  dir.write("mark-only.txt", "\xEF\xBB\xBF");
   std::string longLines = std::string(100000, 'x') + "\n" + std::string(100000, '7') + "\n" +
                           "qval 1 " + std::string(99990, ' ') + "1\n";  // cut after 1022
   dir.write("long.txt", longLines);
@@ -47,6 +50,8 @@ TEST_P(PersonalityFile, MessagesOfTheLoader) {
       {dir.file("rules.txt"), changed(1)},
       {dir.file("with blanks in it.txt"), changed(2)},
       {dir.file("empty.txt"), changed(0)},
+      {dir.file("marked.txt"), changed(2)},
+      {dir.file("mark-only.txt"), changed(0)},
       {dir.file("long.txt"), changed(0)},
       {dir.file("binary.bin"), changed(1)},
       {dir.file("missing.txt"), "info string personalityFile " + dir.file("missing.txt") + " does not exist."},

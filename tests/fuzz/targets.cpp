@@ -131,6 +131,12 @@ constexpr std::uint32_t HASH_GO = commandHash("go");
 constexpr std::uint32_t HASH_SETOPTION = commandHash("setoption");
 constexpr int MAX_LINES = 64;
 constexpr int MAX_SEARCHES = 2;
+// The searches the interpreter target runs are kept to a few hundred node entries, so
+// that the time goes to the command language: a node cap of 1 stops a search at its first
+// look at the clock and the cap, and before each "go" the target sets the search's tick
+// counter so that this look comes after 1 to SEARCH_TICKS node entries (the input chooses
+// how many, which decides whether an iteration finishes or is cut short).
+constexpr std::uint32_t SEARCH_TICKS = 512;
 
 std::string lowerCase(std::string s) {
   for (char& c : s)
@@ -139,8 +145,8 @@ std::string lowerCase(std::string s) {
 }
 
 // Turns a fuzzed line into one that is safe to run in-process, or returns false to skip
-// it: no exits, searches of depth 1 or 2 without pondering, small tables, and personality
-// files only from a fixed few.
+// it: no exits, no searches unless `searches` allows one more (and then none that waits for
+// "stop" or "ponderhit"), small tables, and personality files only from a fixed few.
 bool makeSafe(std::string& line, int& searches) {
   std::vector<std::string> tok = tokens(line);
   if (tok.empty()) return true;
@@ -157,13 +163,15 @@ bool makeSafe(std::string& line, int& searches) {
     return fenHasSide(fen.c_str());
   }
   if (hash == HASH_GO) {
-    if (++searches > MAX_SEARCHES) return false;
+    if (searches <= 0) return false;
+    searches--;
+    // The clock words stay: the time rules run, the node cap ends the search.
     std::string safe = tok[0];
     for (std::size_t i = 1; i < tok.size(); i++)
       if (tok[i] != "infinite" && tok[i] != "ponder") safe.append(" ").append(tok[i]);
-    // Two fillers absorb a keyword left without its value; the last depth wins.
-    safe.append(" x x depth ").append(std::to_string(1 + line.size() % 2));
     line = safe;
+    std::uint32_t ticks = 1 + commandHash(line) % SEARCH_TICKS;
+    tickCount = 0u - ticks;  // the clock mask is 1023: the next multiple of 1024 is 0
     return true;
   }
   if (hash == HASH_SETOPTION) {
@@ -214,12 +222,19 @@ void setUp() {
             sizeof weights - 1);
 }
 
-int uciLines(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// Runs the input's lines through the interpreter, with at most `searches` of them a "go".
+void runUciLines(const std::uint8_t* data, std::size_t size, int searches) {
   setUp();
   QuietStdout quiet;
+  struct NodeCap {
+    NodeCap() { searchNodeCap = 1; }
+    ~NodeCap() { searchNodeCap = 0; }
+  } cap;
   uciRunLine("position startpos");
   std::string input(reinterpret_cast<const char*>(data), size);
-  int searches = 0, lines = 0;
+  int lines = 0;
   for (std::size_t at = 0; at < input.size() && lines < MAX_LINES; lines++) {
     std::size_t end = input.find('\n', at);
     if (end == std::string::npos) end = input.size();
@@ -227,6 +242,17 @@ int uciLines(const std::uint8_t* data, std::size_t size) {
     at = end + 1;
     if (makeSafe(line, searches)) uciRunLine(line);
   }
+}
+
+}  // namespace
+
+int uciLines(const std::uint8_t* data, std::size_t size) {
+  runUciLines(data, size, 0);
+  return 0;
+}
+
+int uciSearch(const std::uint8_t* data, std::size_t size) {
+  runUciLines(data, size, MAX_SEARCHES);
   return 0;
 }
 
@@ -353,9 +379,9 @@ int book(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-const Target TARGETS[5] = {
-    {"uci", uciLines},           {"fen", fenText}, {"movetext", moveText},
-    {"personality", personality}, {"book", book},
+const Target TARGETS[TARGET_COUNT] = {
+    {"uci", uciLines},     {"ucisearch", uciSearch},     {"fen", fenText},
+    {"movetext", moveText}, {"personality", personality}, {"book", book},
 };
 
 }  // namespace fuzz

@@ -16,7 +16,8 @@ namespace fuzz {
 // Safe to call more than once.
 void setUp();
 
-int uciLines(const std::uint8_t* data, std::size_t size);    // UCI interpreter, line by line
+int uciLines(const std::uint8_t* data, std::size_t size);    // UCI interpreter, no "go"
+int uciSearch(const std::uint8_t* data, std::size_t size);   // the same with small searches
 int fenText(const std::uint8_t* data, std::size_t size);     // readFen and writeFen
 int moveText(const std::uint8_t* data, std::size_t size);    // FEN line, then move texts
 int personality(const std::uint8_t* data, std::size_t size); // personality file loader
@@ -26,6 +27,7 @@ struct Target {
   const char* name;  // also the name of its corpus folder
   int (*run)(const std::uint8_t*, std::size_t);
 };
-extern const Target TARGETS[5];
+constexpr int TARGET_COUNT = 6;
+extern const Target TARGETS[TARGET_COUNT];
 
 }  // namespace fuzz

@@ -11,13 +11,11 @@ target_compile_definitions(fuzz_replay PRIVATE
 
 option(VARN_FUZZ "build the libFuzzer programs (clang only)" OFF)
 if(VARN_FUZZ)
-  set(VARN_FUZZ_NAMES uci fen movetext personality book)  # the order of fuzz::TARGETS
-  list(LENGTH VARN_FUZZ_NAMES count)
-  math(EXPR last "${count} - 1")
-  foreach(i RANGE ${last})
-    list(GET VARN_FUZZ_NAMES ${i} name)
+  # One program per entry of fuzz::TARGETS (the Makefile's FUZZ_TARGETS lists the same names).
+  set(VARN_FUZZ_NAMES uci ucisearch fen movetext personality book)
+  foreach(name ${VARN_FUZZ_NAMES})
     add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_main.cpp)
-    target_compile_definitions(fuzz_${name} PRIVATE VARN_FUZZ_INDEX=${i})
+    target_compile_definitions(fuzz_${name} PRIVATE VARN_FUZZ_NAME="${name}")
     target_link_libraries(fuzz_${name} PRIVATE varn_fuzz_targets)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endforeach()

@@ -55,6 +55,14 @@ TEST_F(PersonalityTest, TokenRules) {
       {"PVAL 1 1\n", 0, 0, 0},                          // names are case-sensitive
       {"pvalue 1 1\nnothing here at all\n\n", 0, 0, 0},
       {"", 0, 0, 0},
+      // A byte-order mark at the start of the file is skipped, and only there.
+      {"\xEF\xBB\xBFpval 1 2\nqval 3 4\n", 2, 1, 2},
+      {"\xEF\xBB\xBF# pval 1 1\npval 5 6\n", 1, 5, 6},
+      {"\xEF\xBB\xBF", 0, 0, 0},
+      {"\xEF\xBB\xBF\r\n", 0, 0, 0},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFpval 1 1\n", 0, 0, 0},     // a second mark is part of the name
+      {"qval 1 1\n\xEF\xBB\xBFpval 1 1\n", 1, 0, 0},       // later lines are read as before
+      {"\xEF\xBBpval 1 1\n", 0, 0, 0},                     // a partial mark is not one
       // Values keep their low 31 bits; beyond the 64-bit range they saturate first.
       {"pval 3000000000 1073741824\n", 1, 852516352, -1073741824},
       {"pval 99999999999999999999 -99999999999999999999\n", 1, -1, 0},
