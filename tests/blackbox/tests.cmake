@@ -10,6 +10,7 @@ add_executable(blackbox_tests
   ${CMAKE_CURRENT_LIST_DIR}/search_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hardening_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tune_test.cpp
 )
 target_link_libraries(blackbox_tests PRIVATE GTest::gtest GTest::gtest_main)
 target_include_directories(blackbox_tests PRIVATE ${CMAKE_SOURCE_DIR})

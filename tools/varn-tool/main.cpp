@@ -20,6 +20,7 @@ const Subcommand subcommands[] = {
     {"personality", toolPersonality,
      "personality FILE [FILE2] [-svg OUT]   a personality's weights against the defaults or FILE2"},
     {"selfplay", toolSelfplay, "selfplay [OPTIONS]       games between two engine programs"},
+    {"tune", toolTune, "tune -o OUT [-from FILE] [-seed N] INPUT...   a personality fitted to games"},
 };
 
 int usage(const char* program) {

@@ -8,3 +8,4 @@ int toolBook(int argc, char** argv);   // book OUT [IN]
 int toolBench(int argc, char** argv);     // bench [ENGINE...]: the node signature and speed
 int toolPersonality(int argc, char** argv);  // personality FILE [FILE2] [-svg OUT]
 int toolSelfplay(int argc, char** argv);  // selfplay ...: games between two engine programs
+int toolTune(int argc, char** argv);      // tune -o OUT ...: a personality fitted to games

@@ -1,0 +1,111 @@
+// varn-tool tune: the file it writes, its reproducibility, and that the errors it reports
+// for its own weights are those a fresh process finds after loading the file.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/blackbox/harness.h"
+
+namespace {
+
+// The weights in the order of the personality file.
+const char* const NAMES[43] = {
+    "pmob",  "nmob",     "bmob",       "rmob",    "ropen",  "rhalf",  "qmob",   "blockedopen", "kppdist",
+    "ntabm", "btabm",    "rtabm",      "qtabm",   "ktabm",  "luftp",  "ksarea", "ksdefm",      "ksattm",
+    "pthreat", "outpost", "minorbehind", "pval",  "nval",   "bval",   "rval",   "qval",        "bpair",
+    "rpair", "qpair",    "pdoubled",   "predundant", "islands", "isoh", "isoo", "duofended",   "pbkwd",
+    "passed", "ppinc",   "ptabm",      "nwp",     "bwp",    "rwp",    "hmb",
+};
+
+const std::string POSITIONS = std::string(VARN_TEST_DATA) + "/tune/positions.txt";
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+Outcome tune(const bb::TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "tune");
+  bb::Engine e(bb::programPath("varn-tool"), args, dir.path());
+  EXPECT_TRUE(e.started()) << e.error();
+  e.closeStdin();
+  e.drainLines();
+  Outcome r{e.wait(60000), ""};
+  r.err = e.readStderr();
+  return r;
+}
+
+// The number after `key` in the file's comment lines.
+double figure(const std::string& file, const std::string& key) {
+  const std::size_t at = file.find(key);
+  EXPECT_NE(at, std::string::npos) << key;
+  return at == std::string::npos ? -1 : std::stod(file.substr(at + key.size()));
+}
+
+TEST(Tune, WritesAReproducibleFileWhoseErrorsAFreshLoadConfirms) {
+  bb::TempDir dir;
+  ASSERT_EQ(tune(dir, {"-o", "a.txt", "-seed", "7", POSITIONS}).status, 0);
+  ASSERT_EQ(tune(dir, {"-o", "b.txt", "-seed", "7", POSITIONS}).status, 0);
+  const std::string a = dir.read("a.txt");
+  EXPECT_EQ(a, dir.read("b.txt"));
+
+  // Comment lines, then all 43 weights in the file's order.
+  std::istringstream lines(a);
+  std::string line;
+  int weights = 0;
+  while (std::getline(lines, line)) {
+    if (line[0] == '#') {
+      EXPECT_EQ(weights, 0) << "comments come first";
+      continue;
+    }
+    ASSERT_LT(weights, 43);
+    std::istringstream fields(line);
+    std::string name;
+    int mg, eg;
+    EXPECT_TRUE(fields >> name >> mg >> eg) << line;
+    EXPECT_EQ(name, NAMES[weights++]);
+  }
+  EXPECT_EQ(weights, 43);
+  const double trainBefore = figure(a, "training error before "), trainAfter = figure(a, "after ");
+  const double validBefore = figure(a, "validation error before ");
+  const double validAfter = figure(a.substr(a.find("validation error")), "after ");
+  EXPECT_LT(trainAfter, trainBefore);
+  EXPECT_LE(validAfter, validBefore);
+
+  // The same positions and scale, the tuned file as the start, no pass: the errors before
+  // are the first run's errors after. Weights changed inside one process without the
+  // tables rebuilt or the caches emptied would give other figures.
+  std::ostringstream k;
+  k.precision(17);
+  k << figure(a, "result scale K ");
+  ASSERT_EQ(tune(dir, {"-o", "c.txt", "-seed", "7", "-from", "a.txt", "-passes", "0", "-k", k.str(), POSITIONS}).status,
+            0);
+  const std::string c = dir.read("c.txt");
+  EXPECT_EQ(figure(c, "training error before "), trainAfter);
+  EXPECT_EQ(figure(c, "validation error before "), validAfter);
+}
+
+TEST(Tune, RefusesBadCommandLinesAndInputs) {
+  bb::TempDir dir;
+  dir.write("empty.pgn", "");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{POSITIONS}, 2, "usage"},
+      {{"-o", "x.txt"}, 2, "usage"},
+      {{"-o", "x.txt", "-seed", "many", POSITIONS}, 2, "usage"},
+      {{"-o", "x.txt", "missing.pgn"}, 2, "cannot read missing.pgn"},
+      {{"-o", "x.txt", "-from", "missing.txt", POSITIONS}, 2, "cannot read personality file missing.txt"},
+      {{"-o", "x.txt", "empty.pgn"}, 1, "too few positions"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = tune(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(dir.read("x.txt"), "");
+}
+
+}  // namespace

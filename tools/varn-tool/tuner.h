@@ -1,0 +1,38 @@
+// The numeric core of varn-tool tune: the 86 numbers the tuner moves, the evaluation of a
+// position as the tuner sees it, the quiet test, the error and the result scale. Kept
+// apart from the command so that the tests call it directly.
+#pragma once
+
+#include <vector>
+
+#include "board/board.h"
+
+constexpr int TUNED_NUMBERS = 86;  // 43 weights, middle and end game
+
+// Number i is weight i / 2, its middle-game lane for even i and end-game lane for odd i.
+int tunedNumber(int i);
+// Sets number i and rebuilds everything derived from the weights: the evaluation's tables
+// (which empties its caches). Positions set up before keep their old material and
+// piece-square sum: tunerEval computes it again.
+void setTunedNumber(int i, int value);
+
+// The static evaluation from white's side with the current weights; computes p.psq again.
+int tunerEval(Position& p);
+
+// Not in check, and the quiescence search scores it as the static evaluation does. The
+// search's deadline is switched off; standard input must give no commands (the search polls
+// it), so the tuner points it at /dev/null.
+bool isQuiet(const Position& p);
+
+struct Sample {
+  Position pos;
+  float result;  // 1, 0.5 or 0, white's side
+};
+
+// White-side evaluations of all samples, with the current weights.
+std::vector<int> tunerEvals(std::vector<Sample>& samples);
+// Mean over the samples of (result - sigmoid(k * eval))^2.
+double meanSquareError(const std::vector<Sample>& samples, const std::vector<int>& evals, double k);
+double errorOf(std::vector<Sample>& samples, double k);
+// The k that minimises the error of the given evaluations.
+double fitScale(const std::vector<Sample>& samples, const std::vector<int>& evals);
