@@ -178,9 +178,7 @@ void cmdPosition(const Tokens& tok) {
       break;
     }
     std::string text = str(tok[next]);
-    // A NUL byte would cut the text short and name a move the token is not.
-    if (text.find('\0') != std::string::npos ||
-        !textToMove(gameHistory[gameIndex], gameHistory[gameIndex + 1], text.c_str())) {
+    if (!textToMove(gameHistory[gameIndex], gameHistory[gameIndex + 1], text.c_str())) {
       uciOut("info string move %s not found, the moves from it on are ignored\n", text.c_str());
       break;
     }
@@ -312,7 +310,13 @@ void cmdSetoption(const Tokens& tok, const std::string& raw) {
 
 // Carries out one line. `fresh` is false for a line that was put off during a search: its
 // log lines were written when it arrived.
-void execute(const std::string& raw, bool fresh) {
+void execute(const std::string& line, bool fresh) {
+  // A NUL byte ends the line, as it ends the text of a C-string line read: "isready\0junk"
+  // is "isready".
+  const std::size_t nul = line.find('\0');
+  std::string cut;
+  if (nul != std::string::npos) cut.assign(line, 0, nul);
+  const std::string& raw = nul == std::string::npos ? line : cut;
   static Tokens tok;  // keeps its capacity from line to line
   Tokens local;
   // A line run from inside a search (isready, stop...) must not disturb the tokens of a

@@ -81,10 +81,9 @@ int iterate(Position& root, int depthLimit, double budget) {
   logMessage("DEPTH      TIME         NODES      KNPS    SCORE   PRINCIPAL VARIATION\n");
   logMessage("-----  --------  ------------  --------  -------   -------------------------------------------------\n");
 
-  // 7. The iterations. The ponder move is remembered with the best move it answers, so that
-  // "bestmove" never pairs a move with the reply to another one.
-  char ponderText[16] = "";
-  char ponderFor[8] = "";
+  // 7. The iterations.
+  PonderReply ponder;
+  Move finishedBest = 0;  // the best move of the last finished iteration
   Move pv[PV_LENGTH] = {};
   int score = 0;
   bool finished = false;
@@ -94,6 +93,7 @@ int iterate(Position& root, int depthLimit, double budget) {
     if (abortSearch) break;  // the interrupted iteration prints nothing
     score = v;
     finished = true;
+    finishedBest = pv[0];
 
     double elapsed = clockNow() - searchStart;
     double knpsDivisor;
@@ -109,10 +109,7 @@ int iterate(Position& root, int depthLimit, double budget) {
 
     char text[PV_LENGTH * 6 + 8];
     pvToText(pv, text);
-    if (pv[0] != 0 && pv[1] != 0) {
-      moveToText(pv[1], ponderText);
-      std::strcpy(ponderFor, bestMoveText);
-    }
+    ponder.afterIteration(pv);
 
     logMessage("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", d, elapsed, nodeCount,
                double(nodeCount) * 0.001 / knpsDivisor, score * 0.01, text);
@@ -148,16 +145,9 @@ int iterate(Position& root, int depthLimit, double budget) {
       firstLegalMoveText(root);
     }
   }
-  // The line of an interrupted iteration's best move (reported, or the answer above) was
-  // searched to its end: its second move is the reply to ponder on.
-  if (pv[0] != 0 && pv[1] != 0) {
-    char first[8];
-    moveToText(pv[0], first);
-    if (std::strcmp(first, bestMoveText) == 0) {
-      moveToText(pv[1], ponderText);
-      std::strcpy(ponderFor, bestMoveText);
-    }
-  }
+  // After a stop pv holds the interrupted iteration's line (after a finished last iteration,
+  // that iteration's own).
+  ponder.afterStop(pv, finishedBest);
 
   // 8. Time used.
   double total = clockNow() - searchStart;
@@ -182,8 +172,13 @@ int iterate(Position& root, int depthLimit, double budget) {
                etableHits, etableProbes, rate);
   }
 
-  // 11. The answer.
-  if (ponderText[0] != 0 && std::strcmp(ponderFor, bestMoveText) == 0) {
+  // 11. The answer, with the reply only when it answers the move given.
+  char ponderFor[8] = "", ponderText[8] = "";
+  if (ponder.reply != 0) {
+    moveToText(ponder.best, ponderFor);
+    moveToText(ponder.reply, ponderText);
+  }
+  if (ponder.reply != 0 && std::strcmp(ponderFor, bestMoveText) == 0) {
     uciOut("bestmove %s ponder %s\n", bestMoveText, ponderText);
     logMessage("bestmove %s ponder %s\n", bestMoveText, ponderText);
   } else {

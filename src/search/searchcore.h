@@ -108,6 +108,24 @@ inline bool ttCuts(const TransEntry& e, int beta) {
 // passes 20000.
 void updateHistory(int s, const std::uint16_t* quiets, int count, int cutIndex);
 
+// The reply to ponder on, kept with the best move it answers, so that "bestmove" never pairs a
+// move with the reply to another one. It changes after finished iterations: a variation with
+// a second move sets both, a one-move variation keeps the earlier pair. The line of a stopped
+// iteration counts only for a best move no finished iteration had chosen (a new best move
+// reported during the iteration, or the first iteration's): that line was searched to its
+// end, and the move has no other reply. A stopped iteration's line for the move already
+// chosen is not finished; the finished iteration's reply stays.
+struct PonderReply {
+  Move best = 0;   // the move the reply answers
+  Move reply = 0;  // 0: no reply to ponder on
+  void afterIteration(const Move* pv) {
+    if (pv[0] != 0 && pv[1] != 0) best = pv[0], reply = pv[1];
+  }
+  void afterStop(const Move* pv, Move finishedBest) {
+    if (pv[0] != 0 && pv[1] != 0 && pv[0] != finishedBest) best = pv[0], reply = pv[1];
+  }
+};
+
 // The root move list of the current search (for tests): count and the move at index i.
 int rootMoveCount();
 Move rootMoveAt(int i);

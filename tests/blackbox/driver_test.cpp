@@ -67,9 +67,38 @@ TEST_P(Driver, NoArgumentsBannerThenUci) {
   ASSERT_TRUE(e.readLine(line));
   EXPECT_EQ(line, "readyok");
   e.send("ucinewgame");
+  // The Hash line always offers the built-in size, whatever the current one.
+  e.send("setoption name Hash value 64");
+  ASSERT_TRUE(e.readLine(line));
+  EXPECT_EQ(line, "info string Hash table size is now 64 meg");
+  e.send("uci");
+  lines.clear();
+  ASSERT_TRUE(e.waitFor("uciok", nullptr, &lines));
+  EXPECT_EQ(lines, expected);
   quit(e);
   EXPECT_EQ(e.drainLines(100), std::vector<std::string>{});
   EXPECT_EQ(e.readStderr(), BANNER);
+}
+
+TEST_P(Driver, FirstIsreadySetsUpTheStartPosition) {
+  // The game a "go" searches, seen through its answer.
+  auto answer = [&](const std::string& lines) {
+    Engine e(program());
+    EXPECT_TRUE(e.started()) << e.error();
+    e.sendRaw(lines + "go depth 1\n");
+    std::string best;
+    EXPECT_TRUE(e.waitFor("bestmove", &best));
+    quit(e);
+    return best;
+  };
+  const std::string rook = "position fen 4k3/8/8/8/8/8/8/R3K3 w - -\n";
+  const std::string fromStart = answer("position startpos\n");
+  const std::string fromRook = answer(rook);
+  ASSERT_NE(fromStart, fromRook);
+  // The first "isready" of the process sets up the start position, even after a "position";
+  // a later one leaves the game alone.
+  EXPECT_EQ(answer(rook + "isready\n"), fromStart);
+  EXPECT_EQ(answer("isready\n" + rook + "isready\n"), fromRook);
 }
 
 TEST_P(Driver, CommandLineErrorsShowUsageAndExit255) {
@@ -152,6 +181,25 @@ TEST_P(Driver, LineInPiecesRunsOnceComplete) {
   e.sendRaw("uit\n");
   EXPECT_EQ(e.wait(), 0);
   EXPECT_EQ(e.readStderr(), BANNER) << "no piece ran as a word of its own";
+}
+
+TEST_P(Driver, NulByteEndsTheLine) {
+  Engine e(program());
+  ASSERT_TRUE(e.started()) << e.error();
+  e.sendRaw(std::string("isready\0junk\n", 13));
+  std::string line;
+  ASSERT_TRUE(e.readLine(line));
+  EXPECT_EQ(line, "readyok");
+  e.sendRaw(std::string("uci\0\n", 5));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(e.waitFor("uciok", nullptr, &lines));
+  EXPECT_EQ(lines.size(), 6u);
+  // The moves after the NUL are not read.
+  e.sendRaw(std::string("position startpos moves e2e4\0 e7e5\n", 35));
+  ASSERT_TRUE(e.waitFor("info string fen = ", &line));
+  EXPECT_EQ(line, "info string fen = rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - -");
+  quit(e);
+  EXPECT_EQ(e.readStderr(), BANNER) << "no line was taken for an unknown command";
 }
 
 TEST_P(Driver, OverLongLineIsDroppedWhole) {

@@ -161,6 +161,39 @@ TEST_P(Search, MovetimeIsATargetWithinItsDeadline) {
   quit(e);
 }
 
+TEST_P(Search, StopInsideAnIterationKeepsTheFinishedIterationsReply) {
+  // The search reads one input line every 65536 node entries, so 28 empty lines after the
+  // "go" put the "stop" at a fixed point of the search: inside iteration 12, after it has
+  // reported its first root move (the best move of iteration 11) with another reply.
+  Engine e(program());
+  start(e);
+  e.sendRaw("position fen r1q2rk1/2p1bppp/2Pp4/p6b/Q1PNp3/4B3/PP1R1PPP/2K4R w - - 2 18\n"
+            "go infinite\n" + std::string(28, '\n') + "stop\n");
+  std::vector<std::string> seen;
+  std::string best;
+  ASSERT_TRUE(e.waitFor("bestmove", &best, &seen, 60000));
+  std::vector<Info> infos;
+  for (const std::string& line : seen) {
+    std::smatch m;
+    if (std::regex_match(line, m, INFO_LINE))
+      infos.push_back({std::atoi(m[1].str().c_str()), m[2].str(), m[3].str()});
+  }
+  ASSERT_GE(infos.size(), 2u);
+  const Info& stopped = infos.back();
+  const Info& finished = infos[infos.size() - 2];
+  std::istringstream a(stopped.pv), b(finished.pv);
+  std::string stoppedBest, stoppedReply, finishedBest, finishedReply;
+  a >> stoppedBest >> stoppedReply;
+  b >> finishedBest >> finishedReply;
+  // The fixture: the stop must still land where described, or it shows nothing.
+  ASSERT_EQ(stopped.depth, 12) << "the stop now lands elsewhere: adjust the padding";
+  ASSERT_EQ(finished.depth, 11) << "the stop now lands elsewhere: adjust the padding";
+  ASSERT_EQ(stoppedBest, finishedBest);
+  ASSERT_NE(stoppedReply, finishedReply);
+  EXPECT_EQ(best, "bestmove " + finishedBest + " ponder " + finishedReply);
+  quit(e);
+}
+
 TEST_P(Search, PonderWaitsForPonderhitAndStop) {
   Engine e(program());
   start(e);
