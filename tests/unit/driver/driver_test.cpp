@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "search/search.h"
 
 namespace {
 
@@ -115,6 +116,35 @@ TEST(ComputeLimits, DepthInfiniteAndMovetime) {
   g.wtime = 60;
   l = computeLimits(g, WHITE);
   EXPECT_NEAR(l.budget, 1.5, 1e-12);
+}
+
+// "go" hands the time rules the clock and increment of the side to move. The budget a search
+// ran with is read back from its hard deadline, four budgets after its start (both are large
+// clock readings, hence the tolerance); the positions are mates in one, so each search ends
+// after its first iteration.
+TEST(GoCommand, ReadsTheClockAndIncrementOfTheSideToMove) {
+  const char* white = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - -";
+  const char* black = "position fen r5k1/8/8/8/8/8/5PPP/6K1 b - -";
+  struct Case {
+    const char* position;
+    const char* go;
+    double budget;
+  } cases[] = {
+      {white, "go wtime 60000 btime 40000 winc 1000 binc 3000", 0.9 + 59.0 / 30},
+      {black, "go wtime 60000 btime 40000 winc 1000 binc 3000", 2.7 + 37.0 / 30},
+      {black, "go binc 3000 winc 1000 btime 40000 wtime 60000", 2.7 + 37.0 / 30},
+      {white, "go wtime 30000 btime 60000 movestogo 10", 2.0},
+      {black, "go wtime 30000 btime 60000 movestogo 10", 4.0},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    uciRunLine(c.position);
+    tickCount = 1;  // no input poll during these short searches
+    uciRunLine(c.go);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(out.find("bestmove"), std::string::npos) << out;
+    EXPECT_NEAR((hardDeadline - searchStart) / 4, c.budget, 1e-6) << c.position << ": " << c.go;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

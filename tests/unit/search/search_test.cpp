@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "eval/eval.h"
@@ -467,4 +468,353 @@ TEST(Iterate, SearchStoppedBeforeItsFirstIterationAnswersALegalMove) {
   EXPECT_EQ(nodeCount, nodesBefore);
   // Black's first legal move in generator order: the king's move to the lowest square.
   EXPECT_STREQ(bestMoveText, "e8d7");
+}
+
+// ---------------------------------------------------------------------------------------
+// Killers and history after a cut-off. The fixture: the back-rank mate Ra8 is white's only
+// move that reaches beta 1000, and at depth 6 every quiet move without interest before it
+// is skipped by futility (eval + 231 < 1000) but still counts as tried. In the staged order
+// the killers come first, then the rook's file moves a2 ... a7 and the mate on a8.
+
+namespace {
+
+constexpr Move A1A8 = makeMove(0, 56), G1H1 = makeMove(6, 7), G1F1 = makeMove(6, 5);
+
+struct Counter {
+  int type, square;
+  bool good;
+  std::uint64_t value;
+};
+
+// Every history counter of white and black, piece types 1 to 6, is 1 except those listed.
+void expectHistory(const std::vector<Counter>& changed, const char* what) {
+  for (int c = 0; c < 2; ++c)
+    for (int t = PAWN; t <= KING; ++t)
+      for (int sq = 0; sq < 64; ++sq)
+        for (bool good : {false, true}) {
+          std::uint64_t expected = 1;
+          for (const Counter& k : changed)
+            if (c == WHITE && k.type == t && k.square == sq && k.good == good) expected = k.value;
+          const std::uint64_t actual = good ? historyGood[c][t][sq] : historyBad[c][t][sq];
+          EXPECT_EQ(actual, expected) << what << ": colour " << c << " type " << t << " square " << sq
+                                      << (good ? " good" : " bad");
+        }
+}
+
+// The counters the fixture's cut-off raises: the mate as good, and as bad the killers tried
+// before it and, unless a killer was the mate, the rook's file moves a2 ... a7.
+std::vector<Counter> raisedByTheMate(Move k1, Move k2, std::uint64_t mateValue, std::uint64_t badValue) {
+  std::vector<Counter> out = {{ROOK, 56, true, mateValue}};
+  for (Move k : {k1, k2}) {
+    if (k == A1A8) return out;
+    if (k != 0) out.push_back({KING, moveTo(k), false, badValue});
+  }
+  for (int sq = 8; sq <= 48; sq += 8) out.push_back({ROOK, sq, false, badValue});
+  return out;
+}
+
+}  // namespace
+
+TEST(KillersAndHistory, QuietCutOffUpdatesTheKillersInOrderAndCountsEveryTriedQuietMove) {
+  const struct {
+    const char* what;
+    Move k1, k2;  // this ply's killers before the search, and after it
+    Move k1After, k2After;
+  } cases[] = {
+      {"no killers", 0, 0, A1A8, 0},
+      {"a new killer pushes the old one to slot 2", G1H1, G1F1, A1A8, G1H1},
+      {"the first killer again: both slots stay", A1A8, G1H1, A1A8, G1H1},
+      {"the second killer moves to slot 1", G1F1, A1A8, A1A8, G1F1},
+  };
+  for (const auto& c : cases) {
+    freshSearchState();
+    const int ply = 3;
+    killer1[ply] = c.k1;
+    killer2[ply] = c.k2;
+    Position pos = rootOf("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    Move pv[PV_LENGTH];
+    EXPECT_EQ(search(pos, 1000, 6, ply, pv, 0), MATE - (ply + 1)) << c.what;
+    EXPECT_EQ(killer1[ply], c.k1After) << c.what;
+    EXPECT_EQ(killer2[ply], c.k2After) << c.what;
+    expectHistory(raisedByTheMate(c.k1, c.k2, 2, 2), c.what);
+  }
+}
+
+TEST(KillersAndHistory, HistoryAgesOnceACounterPasses20000) {
+  // The same fixture without killers. A large good share puts a rook move first among the
+  // quiet moves: a8 alone, or a2 before the others.
+  std::vector<Counter> third = {{ROOK, 8, true, 19999}, {ROOK, 8, false, 20000}, {ROOK, 56, true, 2}};
+  for (int sq = 16; sq <= 48; sq += 8) third.push_back({ROOK, sq, false, 2});
+  const struct {
+    const char* what;
+    std::vector<Counter> before, after;
+  } cases[] = {
+      {"good counter reaching 20000", {{ROOK, 56, true, 19999}}, {{ROOK, 56, true, 20000}}},
+      {"good counter passing 20000: halved", {{ROOK, 56, true, 20000}}, {{ROOK, 56, true, 10000}}},
+      {"bad counter reaching 20000", {{ROOK, 8, true, 19999}, {ROOK, 8, false, 19999}}, third},
+      // Halved after the update: a2 to 10000, the counters raised to 2 back to 1.
+      {"bad counter passing 20000: halved", {{ROOK, 8, true, 20000}, {ROOK, 8, false, 20000}},
+       {{ROOK, 8, true, 10000}, {ROOK, 8, false, 10000}}},
+  };
+  for (const auto& c : cases) {
+    freshSearchState();
+    for (const Counter& k : c.before) (k.good ? historyGood : historyBad)[WHITE][k.type][k.square] = k.value;
+    Position pos = rootOf("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    Move pv[PV_LENGTH];
+    EXPECT_EQ(search(pos, 1000, 6, 0, pv, 0), MATE - 1) << c.what;
+    expectHistory(c.after, c.what);
+  }
+}
+
+TEST(KillersAndHistory, CutOffsInCheckAndByCapturesLeaveTheOrdinaryKillersAndTheHistory) {
+  const struct {
+    const char* fen;
+    int beta;
+    Move cut;
+    bool inCheck;
+  } cases[] = {
+      // In check from the rook on a1, Kh2 is the only move: it goes to the check killers.
+      {"6k1/8/8/8/8/8/6P1/r6K w - - 0 1", -1000, makeMove(7, 15), true},
+      // Taking the queen comes first and reaches beta: a tactical cut-off changes no killer.
+      {"6k1/8/8/q7/8/8/8/R5K1 w - - 0 1", 0, makeMove(0, 32), false},
+  };
+  // Killers that are no moves of these positions, so the generator skips them.
+  constexpr Move K1 = makeMove(20, 36), K2 = makeMove(21, 37), C1 = makeMove(22, 38), C2 = makeMove(23, 39);
+  for (const auto& c : cases) {
+    freshSearchState();
+    const int ply = 2;
+    killer1[ply] = K1, killer2[ply] = K2, checkKiller1[ply] = C1, checkKiller2[ply] = C2;
+    Position pos = rootOf(c.fen);
+    ASSERT_EQ(pos.incheck, c.inCheck ? 1 : 0) << c.fen;
+    Move pv[PV_LENGTH];
+    EXPECT_GE(search(pos, c.beta, 6, ply, pv, 0), c.beta) << c.fen;
+    EXPECT_EQ(pv[0], c.cut) << c.fen;
+    EXPECT_EQ(killer1[ply], K1) << c.fen;
+    EXPECT_EQ(killer2[ply], K2) << c.fen;
+    EXPECT_EQ(checkKiller1[ply], c.inCheck ? c.cut : C1) << c.fen;
+    EXPECT_EQ(checkKiller2[ply], c.inCheck ? C1 : C2) << c.fen;
+    expectHistory({}, c.fen);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Extensions, seen through the depth each child stores in the table: a child searched at
+// depth d >= 2 stores its own entry at depth d.
+
+namespace {
+
+// The table entry of the position after move text from pos, or null.
+const TransEntry* childEntry(const Position& pos, const char* text) {
+  Position child;
+  if (!textToMove(pos, child, text)) return nullptr;
+  return ttProbe(tt, child.key);
+}
+
+}  // namespace
+
+TEST(Extensions, RootExtendsChecksByAPlyAndPawnsByTheirRankAndFreedom) {
+  // Iteration 1 searches each root move at depth 1 plus its extension; at depth 1 the
+  // child is a quiescence node with the full window, which stores nothing.
+  const struct {
+    const char* fen;
+    const char* move;
+    int extension;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", 2},  // a rook's check
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a2", 0},
+      {"k7/8/4P3/8/8/8/8/4K3 w - - 0 1", "e6e7", 2},     // seventh rank, beyond any pawn
+      {"k7/8/8/8/4P3/8/8/4K3 w - - 0 1", "e4e5", 1},     // a square no pawn guards
+      {"k7/3p4/8/8/4P3/8/8/4K3 w - - 0 1", "e4e5", 0},   // d7 guards e6 and e5
+      {"8/3p1k2/8/4P3/8/8/8/4K3 w - - 0 1", "e5e6", 2},  // a pawn's check
+  };
+  for (const auto& c : cases) {
+    freshSearchState();
+    Position root = rootOf(c.fen);
+    Move pv[PV_LENGTH];
+    searchRoot(root, 3, -INFINITE, INFINITE, pv);
+    const TransEntry* e = childEntry(root, c.move);
+    if (c.extension == 0) {
+      EXPECT_EQ(e, nullptr) << c.fen << " " << c.move;
+    } else {
+      ASSERT_NE(e, nullptr) << c.fen << " " << c.move;
+      EXPECT_EQ(e->depth, 1 + c.extension) << c.fen << " " << c.move;
+    }
+  }
+}
+
+TEST(Extensions, SearchAndPrincipalVariationNodes) {
+  // The move under test is the node's table move, so it is searched first, unreduced, at
+  // depth 8 - 2 + extension. No rook, bishop or queen in the zero-window cases: no null move.
+  const struct {
+    const char* fen;
+    const char* move;
+    int zeroWindow, principal;  // the extension in each kind of node (-1: not tested)
+  } cases[] = {
+      {"k7/8/4P3/8/8/8/8/4K3 w - - 0 1", "e6e7", 1, 1},   // to the seventh rank
+      {"3k4/8/4P3/8/8/8/8/4K3 w - - 0 1", "e6e7", 2, 2},  // ...with check
+      {"k7/8/8/8/4P3/8/8/4K3 w - - 0 1", "e4e5", 0, 0},   // free, but no extension for that
+      {"4k3/8/8/3N4/8/8/8/4K3 w - - 0 1", "d5f6", 1, 1},  // a knight's check
+      {"4k3/8/8/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", -1, 1},  // a capture that wins material
+      {"4k3/8/8/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", 0, 0},   // a pawn is no such capture
+  };
+  for (const auto& c : cases) {
+    for (bool principal : {false, true}) {
+      const int extension = principal ? c.principal : c.zeroWindow;
+      if (extension < 0) continue;
+      freshSearchState();
+      Position pos = rootOf(c.fen);
+      Position child;
+      ASSERT_TRUE(textToMove(pos, child, c.move)) << c.move;
+      ttStore(tt, pos.key, 0, 0, 1, child.last);
+      Move pv[PV_LENGTH];
+      if (principal)
+        searchPV(pos, -INFINITE, INFINITE, 8, 1, pv);
+      else
+        search(pos, evaluate(pos) + 1, 8, 1, pv, 0);
+      const TransEntry* e = childEntry(pos, c.move);
+      ASSERT_NE(e, nullptr) << c.fen << " " << c.move;
+      EXPECT_EQ(e->depth, 6 + extension) << c.fen << " " << c.move << (principal ? " principal" : " zero-window");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The static null move: at depth 5 or less a node at or above beta returns beta at once when
+// beta (plus 16 from depth 4 on) stays at or below eval less 20 per pawn the side to move
+// stands to lose (the hanging-piece measure). The knight on b6 attacks the undefended pawn
+// on a4.
+TEST(ZeroWindow, StaticNullMoveMargins) {
+  const char* fen = "4k3/8/1n6/8/P7/8/8/4K2R w - - 0 1";
+  freshSearchState();
+  Position probe = rootOf(fen);
+  const int threat = hangingThreat(probe);
+  ASSERT_GT(threat, 0);
+  const int bound = evaluate(probe) - 20 * threat;
+  const struct {
+    int depth, beta;
+    bool returns;
+  } cases[] = {
+      {5, bound - 16, true},  {5, bound - 15, false}, {4, bound - 16, true},
+      {4, bound - 8, false},  {3, bound, true},       {3, bound + 1, false},
+      {2, bound, true},
+  };
+  for (const auto& c : cases) {
+    freshSearchState();
+    Position pos = rootOf(fen);
+    Move pv[PV_LENGTH];
+    const int v = search(pos, c.beta, c.depth, 1, pv, 0);
+    EXPECT_EQ(nodeCount == 0, c.returns) << "depth " << c.depth << " beta " << c.beta;
+    if (c.returns) {
+      EXPECT_EQ(v, c.beta) << "depth " << c.depth;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Internal iterative deepening and the singular-move test, seen through the table entries of
+// children that only those shallower searches visit.
+
+TEST(PrincipalVariation, InternalDeepeningSearchesFourHalfPliesShallower) {
+  // Without a table move a node above depth 9 first searches itself at depth - 4. Here that
+  // search tries exd5 first and finds the mate Ra8 later; the node then starts with the mate,
+  // cuts off at once and leaves exd5's entry as the shallower search stored it.
+  const struct {
+    int depth, exd5Depth;
+  } cases[] = {
+      {9, 7},    // no internal deepening: exd5 is the node's own first move
+      {10, 4},   // (10 - 4) - 2
+      {11, 5},
+  };
+  for (const auto& c : cases) {
+    freshSearchState();
+    Position pos = rootOf("6k1/5ppp/8/3p4/4P3/8/8/R5K1 w - - 0 1");
+    Move pv[PV_LENGTH];
+    EXPECT_GE(searchPV(pos, 0, 1000, c.depth, 2, pv), 1000) << c.depth;
+    EXPECT_EQ(pv[0], A1A8);
+    const TransEntry* e = childEntry(pos, "e4d5");
+    ASSERT_NE(e, nullptr) << c.depth;
+    EXPECT_EQ(e->depth, c.exd5Depth) << c.depth;
+  }
+}
+
+TEST(PrincipalVariation, SingularTestFromDepth10AtDepthLess8) {
+  // The table move Nc3 is searched first and cuts off (the window is far below the score),
+  // so the other children are visited only by the singular-move test. Knights and pawns
+  // only: no null move anywhere. With a table score of 3000 no other move comes near it and
+  // Nc3 is extended; with -1000 the test's first move (f3) reaches the margin and stores
+  // its entry at the test's depth - 2.
+  const struct {
+    int depth, ttScore;
+    int nc3Depth;     // depth - 2, + 1 when singular
+    int othersDepth;  // deepest entry among the other children; -99: none at all
+  } cases[] = {
+      {9, 3000, 7, -99},   // no test below depth 10
+      {10, 3000, 9, -99},  // singular: the test found nothing (captures and checks only)
+      {10, -1000, 8, 0},   // the test at depth 2: its children in the quiescence search
+      {12, -1000, 10, 2},
+  };
+  const Move nc3 = makeMove(1, 18);
+  for (const auto& c : cases) {
+    freshSearchState();
+    Position pos = rootOf("6k1/5ppp/8/8/8/8/5PPP/1N4K1 w - - 0 1");
+    ttStore(tt, pos.key, 0, c.ttScore, 2, nc3);
+    Move pv[PV_LENGTH];
+    EXPECT_GE(searchPV(pos, -1001, -1000, c.depth, 2, pv), -1000);
+    EXPECT_EQ(pv[0], nc3);
+    const TransEntry* e = childEntry(pos, "b1c3");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->depth, c.nc3Depth) << "depth " << c.depth << " table score " << c.ttScore;
+    int deepest = -99;
+    Move moves[256];
+    const int n = genAllMoves(pos, moves);
+    for (int i = 0; i < n; ++i) {
+      Position child;
+      const Move m = moves[i] & 0xffff;
+      if (m == nc3 || !make(pos, child, m)) continue;
+      if (const TransEntry* x = ttProbe(tt, child.key)) deepest = std::max(deepest, int(x->depth));
+    }
+    EXPECT_EQ(deepest, c.othersDepth) << "depth " << c.depth << " table score " << c.ttScore;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The reply printed with "bestmove".
+TEST(Iterate, PonderReplyFollowsFinishedIterationsAndAnswersOnlyItsMove) {
+  constexpr Move M = makeMove(12, 28), N = makeMove(6, 21), R = makeMove(52, 36), S = makeMove(51, 35),
+                 T = makeMove(62, 45);
+  struct Step {
+    bool stopped;  // false: a finished iteration's variation; true: a stopped one's
+    Move first, second;
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    Move best, reply;  // reply 0: no ponder move
+  } cases[] = {
+      {"a finished iteration's reply", {{false, M, R}}, M, R},
+      {"a later one replaces it", {{false, M, R}, {false, M, S}}, M, S},
+      {"a one-move variation keeps the earlier pair", {{false, M, R}, {false, N, 0}}, M, R},
+      {"stopped on the finished best move: its reply stays", {{false, M, R}, {true, M, S}}, M, R},
+      {"stopped on the same move after a one-move iteration: none", {{false, M, 0}, {true, M, S}}, 0, 0},
+      {"stopped on a new best move: that line's reply", {{false, M, R}, {true, N, T}}, N, T},
+      {"stopped before a new best: unchanged", {{false, M, R}, {true, 0, 0}}, M, R},
+      {"stopped in the first iteration", {{true, M, S}}, M, S},
+  };
+  for (const auto& c : cases) {
+    PonderReply p;
+    Move finishedBest = 0;
+    for (const Step& s : c.steps) {
+      const Move pv[3] = {s.first, s.second, 0};
+      if (s.stopped) {
+        p.afterStop(pv, finishedBest);
+      } else {
+        p.afterIteration(pv);
+        finishedBest = s.first;
+      }
+    }
+    EXPECT_EQ(p.reply, c.reply) << c.what;
+    if (c.reply != 0) {
+      EXPECT_EQ(p.best, c.best) << c.what;
+    }
+  }
 }
