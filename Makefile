@@ -83,6 +83,12 @@ fuzz: fuzz-build
 bench: all
 	scripts/bench.sh
 
+# make latency: "go movetime N" for N = 50, 100, 300 and 1000 ms on 20 positions, timed from
+# writing "go" to reading "bestmove", for both programs (varn-tool latency).
+.PHONY: latency
+latency: all
+	$(BUILD)/varn-tool latency
+
 # make speed: the bench's median nodes per second of both programs (RUNS runs, default 5),
 # instructions per node under callgrind, and the perft rates (scripts/speed.sh). The 32-bit
 # count comes from a build without popcnt, which valgrind's 32-bit decoder does not know.

@@ -54,6 +54,9 @@ int parseInt(const char* text);
 // Clock and log.
 double clockNow();                 // seconds, on the clock chosen by cpuSetting
 double readClock(int cpu);
+// Seconds on a steady wall clock with microsecond resolution, whatever cpuSetting says: the
+// clock the interface counts our time on, used for the moment by which "bestmove" must be out.
+double monotonicNow();
 FILE* logStream();                 // the open log or null
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Opens the log for appending, unbuffered; on failure says so on standard error and the
@@ -72,7 +75,7 @@ void uciPoll();
 // tests and fuzzing.
 void uciRunLine(const std::string& line);
 // True when standard input has ended and no command is left to carry out: the idle loop
-// then has nothing to wait for.
+// then ends the process.
 bool uciInputDone();
 
 // The 32-bit hash by which the interpreter recognises its command words (5381, then
@@ -87,13 +90,25 @@ constexpr std::uint32_t commandHash(std::string_view word) {
 // Time allocation: the "go" values turned into a depth limit and a budget in seconds.
 struct GoValues {
   double wtime = 0, btime = 0, winc = 0, binc = 0;  // seconds
+  bool wtimeGiven = false, btimeGiven = false;     // the "go" line named the clock
   int movestogo = 0;
   double movetime = 0;                             // seconds
   int depth = 0;
   bool infinite = false;
 };
+
+// The share of a clock (or of a "movetime") kept back for the pipe, the interface and the
+// scheduler: 1 %, and never less than 5 milliseconds.
+double clockReserve(double seconds);
+
+constexpr double NO_ANSWER_LIMIT = 1e300;
 struct SearchLimits {
   int maxDepth;
   double budget;
+  // Seconds after "go" arrived (after "ponderhit" for a ponder search) by which "bestmove"
+  // must be out whatever the time rules say: the side's clock, or the "movetime", less its
+  // reserve. Zero or less: answer at once. NO_ANSWER_LIMIT when "go" named neither, and
+  // for "go infinite".
+  double answerWithin = NO_ANSWER_LIMIT;
 };
 SearchLimits computeLimits(const GoValues& go, int sideToMove);

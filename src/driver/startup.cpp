@@ -79,10 +79,12 @@ int varnMain(int argc, char** argv) {
     }
   }
 
-  // The idle loop. Once standard input has ended for good there is nothing to wait for, so
-  // the loop only naps (the process stays until it is killed, as a GUI expects).
+  // The idle loop. Once standard input has ended (the interface closed the pipe, or went
+  // away without "quit") and every command read has been carried out, nothing can reach the
+  // engine any more: it ends as "quit" would. An input that is open but silent keeps it.
   for (;;) {
     uciPoll();
-    sleepMicroseconds(uciInputDone() ? 50000 : 200);
+    if (uciInputDone()) std::exit(0);
+    sleepMicroseconds(200);
   }
 }

@@ -3,6 +3,11 @@
 // The budget is a steady share of the remaining clock plus most of the increment, capped at
 // a fifth of the clock, never below 5 milliseconds. Searches that are not meant to stop on
 // time get a budget of 366 days.
+//
+// The budget is a target the search may overshoot (up to four budgets), so beside it the
+// limits carry the time by which the answer must be out: the side's clock (or the
+// "movetime") less a reserve. It changes nothing while the clock is ample; with little time
+// left it is what keeps the engine from losing on time.
 #include <algorithm>
 
 #include "driver/driver.h"
@@ -15,18 +20,37 @@ constexpr double INCREMENT_SHARE = 0.9;
 constexpr double INCREMENT_PRESENT = 0.00001;
 constexpr int TIMED_DEPTH = 99;
 constexpr int INFINITE_DEPTH = 100;
+
+constexpr double RESERVE_SHARE = 0.01;
+constexpr double RESERVE_MIN = 0.005;
+// With a short clock the floor of the budget shrinks to this share of the time left after
+// the reserve (the share the rule without increment takes), so that the clock runs down
+// by a steady share per move instead of by the floor's 5 to 20 milliseconds.
+constexpr double SHORT_CLOCK_FLOOR_SHARE = 0.025;
 }  // namespace
+
+double clockReserve(double seconds) { return std::max(RESERVE_MIN, RESERVE_SHARE * seconds); }
 
 SearchLimits computeLimits(const GoValues& go, int sideToMove) {
   if (go.infinite) return {INFINITE_DEPTH, NO_TIME_LIMIT};
-  if (go.depth > 0) return {go.depth, NO_TIME_LIMIT};
   // Negative times (some interfaces send them after a time forfeit) count as 0.
-  if (go.movetime > 0) {
-    logMessage("Time Left: %8.1f\n", go.movetime);
-    return {TIMED_DEPTH, go.movetime};
-  }
   double clock = std::max(0.0, sideToMove ? go.btime : go.wtime);
   double increment = std::max(0.0, sideToMove ? go.binc : go.winc);
+  const bool clockGiven = sideToMove ? go.btimeGiven : go.wtimeGiven;
+
+  // The answer limit holds for every search that has a clock or a move time, whichever rule
+  // below sets the budget ("go depth 8 wtime 1000" must not lose on time either).
+  double within = NO_ANSWER_LIMIT;
+  if (clockGiven) within = clock - clockReserve(clock);
+  if (go.movetime > 0) within = std::min(within, go.movetime - clockReserve(go.movetime));
+  double floor = MIN_BUDGET;
+  if (clockGiven) floor = std::min(MIN_BUDGET, SHORT_CLOCK_FLOOR_SHARE * std::max(0.0, within));
+
+  if (go.depth > 0) return {go.depth, NO_TIME_LIMIT, within};
+  if (go.movetime > 0) {
+    logMessage("Time Left: %8.1f\n", go.movetime);
+    return {TIMED_DEPTH, go.movetime, within};
+  }
   // A negative move count would make the divisor zero or negative: it counts as absent.
   int movesToGo = std::max(go.movestogo, 0);
   // A negative depth also takes this rule, with the move count it came with.
@@ -34,11 +58,11 @@ SearchLimits computeLimits(const GoValues& go, int sideToMove) {
     // The margin of 5 moves keeps something in hand for the moves after the control.
     double goal = clock / (movesToGo + 5.0);
     logMessage("We have %8.1f seconds to make %d moves = %8.1f goal\n", clock, movesToGo, goal);
-    return {TIMED_DEPTH, std::max(goal, MIN_BUDGET)};
+    return {TIMED_DEPTH, std::max(goal, floor), within};
   }
   double rest = std::max(0.0, clock - increment);
   double goal = increment > INCREMENT_PRESENT ? INCREMENT_SHARE * increment + rest / 30
                                               : INCREMENT_SHARE * increment + 0.025 * rest;
   goal = std::min(goal, MAX_CLOCK_SHARE * clock);
-  return {TIMED_DEPTH, std::max(goal, MIN_BUDGET)};
+  return {TIMED_DEPTH, std::max(goal, floor), within};
 }

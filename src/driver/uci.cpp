@@ -44,16 +44,25 @@ static_assert(CMD_UCI == 0x0b88b1c6 && CMD_ISREADY == 0xaaebbe96 && CMD_POSITION
 std::string pending;
 bool inputEnded = false;
 bool discarding = false;  // inside an over-long line: drop everything up to its line end
+// When the last read returned data (monotonicNow). A read happens only when no complete
+// line is waiting, so this is when the next line handed out arrived (to within one poll):
+// the moment the interface's clock for a "go" started.
+double lastReadTime = 0;
 
 // A command put off until the search has ended, or the start position that the first
 // "isready" of a search asked for.
 struct Deferred {
   bool startPosition;
   std::string line;
+  double arrived;  // when the line was read
 };
 std::deque<Deferred> deferred;
 bool searching = false;
 bool gameSetUp = false;  // record 0 holds a position read by "position" or "isready"
+// Of the running search: whether it answers only on "stop" (or "ponderhit"), and the time
+// after "go" (counted from "ponderhit" once pondering ends) by which it must answer.
+bool searchWaitsForStop = false;
+double answerWithin = NO_ANSWER_LIMIT;
 
 using Tokens = std::vector<std::string_view>;
 
@@ -70,9 +79,10 @@ void tokenise(std::string_view line, Tokens& tokens) {
   }
 }
 
-// Takes the next complete line (with its line end) out of the input. At the end of input a
-// last line without a line end counts as complete.
-bool takeLine(std::string& line) {
+// Takes the next complete line (with its line end) out of the input, and when it arrived.
+// At the end of input a last line without a line end counts as complete.
+bool takeLine(std::string& line, double& arrived) {
+  arrived = lastReadTime;
   for (;;) {
     std::size_t end = pending.find('\n');
     if (discarding) {
@@ -86,7 +96,7 @@ bool takeLine(std::string& line) {
     } else if (end != std::string::npos) {
       line.assign(pending, 0, end + 1);
       pending.erase(0, end + 1);
-      if (end <= MAX_LINE) return true;
+      if (end <= MAX_LINE) return true;  // arrived with the last read (see lastReadTime)
       uciOut("info string input line longer than %zu characters ignored\n", MAX_LINE);
       continue;
     } else if (pending.size() > MAX_LINE) {
@@ -104,6 +114,7 @@ bool takeLine(std::string& line) {
     ssize_t n = read(0, chunk, sizeof chunk);
     if (n > 0) {
       pending.append(chunk, std::size_t(n));
+      arrived = lastReadTime = monotonicNow();
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
       return false;
     } else {
@@ -134,7 +145,7 @@ void cmdIsready() {
     gameInitialised = 1;
     // During a search the game must stay as it is: set it up once the search has ended.
     if (searching)
-      deferred.push_back({true, {}});
+      deferred.push_back({true, {}, 0});
     else
       setUpStartPosition();
   }
@@ -202,7 +213,8 @@ double milliseconds(std::string_view token) {
   return ms < 0 ? 0.0 : double(ms) * 0.001;
 }
 
-void cmdGo(const Tokens& tok) {
+// "go" arrived at `arrived` (monotonicNow): the interface's clock for us runs from then.
+void cmdGo(const Tokens& tok, double arrived) {
   ponderMode = 0;
   GoValues go;
   for (std::size_t i = 1; i < tok.size(); i++) {
@@ -219,8 +231,8 @@ void cmdGo(const Tokens& tok) {
                       word == "movestogo" || word == "movetime" || word == "depth";
     if (!takesValue || i + 1 >= tok.size()) continue;  // unknown word, or no value left
     std::string_view value = tok[++i];
-    if (word == "wtime") go.wtime = milliseconds(value);
-    else if (word == "btime") go.btime = milliseconds(value);
+    if (word == "wtime") go.wtime = milliseconds(value), go.wtimeGiven = true;
+    else if (word == "btime") go.btime = milliseconds(value), go.btimeGiven = true;
     else if (word == "winc") go.winc = milliseconds(value);
     else if (word == "binc") go.binc = milliseconds(value);
     else if (word == "movestogo") go.movestogo = parseInt(str(value).c_str());
@@ -231,11 +243,21 @@ void cmdGo(const Tokens& tok) {
   if (!gameSetUp) setUpStartPosition();
   Position& root = gameHistory[gameIndex];
   if (const char* problem = positionProblem(root)) {
+    // Nothing to search, but an infinite or ponder "go" still answers only when released.
     uciOut("info string position refused: %s, no search\n", problem);
+    searchWaitsForStop = go.infinite;
+    answerWithin = answerDeadline = NO_ANSWER_LIMIT;
+    abortSearch = 0;
+    searching = true;
+    holdAnswer(go.infinite);
+    searching = false;
     uciOut("bestmove 0000\n");
     return;
   }
   SearchLimits limits = computeLimits(go, sideToMove(root));
+  answerWithin = limits.answerWithin;
+  answerDeadline = answerWithin < NO_ANSWER_LIMIT ? arrived + answerWithin : NO_ANSWER_LIMIT;
+  searchWaitsForStop = limits.maxDepth == 100;  // the depth limit of "go infinite"
   searching = true;
   iterate(root, limits.maxDepth, limits.budget);
   searching = false;
@@ -308,9 +330,9 @@ void cmdSetoption(const Tokens& tok, const std::string& raw) {
   }
 }
 
-// Carries out one line. `fresh` is false for a line that was put off during a search: its
-// log lines were written when it arrived.
-void execute(const std::string& line, bool fresh) {
+// Carries out one line that arrived at `arrived`. `fresh` is false for a line that was put
+// off during a search: its log lines were written when it arrived.
+void execute(const std::string& line, bool fresh, double arrived) {
   // A NUL byte ends the line, as it ends the text of a C-string line read: "isready\0junk"
   // is "isready".
   const std::size_t nul = line.find('\0');
@@ -333,7 +355,12 @@ void execute(const std::string& line, bool fresh) {
     case CMD_UCI: cmdUci(); return;
     case CMD_ISREADY: cmdIsready(); return;
     case CMD_STOP: abortSearch = 1; return;
-    case CMD_PONDERHIT: ponderMode = 0; return;
+    case CMD_PONDERHIT:
+      // Our clock starts now on the interface's side.
+      if (searching && ponderMode && answerWithin < NO_ANSWER_LIMIT)
+        answerDeadline = arrived + answerWithin;
+      ponderMode = 0;
+      return;
     case CMD_QUIT: std::exit(0);
     case CMD_UCINEWGAME: return;
     case CMD_POSITION:
@@ -341,13 +368,13 @@ void execute(const std::string& line, bool fresh) {
     case CMD_SETOPTION:
       if (searching) {
         if (deferred.size() < MAX_DEFERRED)
-          deferred.push_back({false, raw});
+          deferred.push_back({false, raw, arrived});
         else
           uciOut("info string too many commands during the search, %s ignored\n", first.c_str());
         return;
       }
       if (hash == CMD_POSITION) cmdPosition(t);
-      else if (hash == CMD_GO) cmdGo(t);
+      else if (hash == CMD_GO) cmdGo(t, arrived);
       else cmdSetoption(t, raw);
       return;
     default:
@@ -358,7 +385,7 @@ void execute(const std::string& line, bool fresh) {
 
 }  // namespace
 
-void uciRunLine(const std::string& line) { execute(line, true); }
+void uciRunLine(const std::string& line) { execute(line, true, monotonicNow()); }
 
 void uciPoll() {
   // Commands put off during the last search come first, in the order they arrived.
@@ -368,12 +395,19 @@ void uciPoll() {
     if (d.startPosition)
       setUpStartPosition();
     else
-      execute(d.line, false);
+      execute(d.line, false, d.arrived);
     return;
   }
   // A local line: a poll from inside a "go" must not overwrite the text of that "go".
   std::string line;
-  if (takeLine(line)) uciRunLine(line);
+  double arrived;
+  if (takeLine(line, arrived)) {
+    execute(line, true, arrived);
+  } else if (inputEnded && searching && (searchWaitsForStop || ponderMode)) {
+    // Nobody is left to send "stop" or "ponderhit": end the search as "stop" would, so
+    // that it answers and the process can end.
+    abortSearch = 1;
+  }
 }
 
 bool uciInputDone() { return inputEnded && pending.empty() && deferred.empty(); }

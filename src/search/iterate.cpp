@@ -20,24 +20,39 @@ void sleepBriefly() {
   nanosleep(&t, nullptr);
 }
 
-// bestMoveText = the first legal move of the root in generator order, "ZZZZ" when there is
-// none. The node count is left as it was.
-void firstLegalMoveText(const Position& root) {
+// The first legal move of the root in generator order, 0 when there is none. The node count
+// is left as it was.
+Move firstLegalMove(const Position& root) {
   const std::uint64_t nodes = nodeCount;
-  Move line[2] = {0, 0};
+  Move first = 0;
   MoveGenerator g;
   genInit(root, g, 0, 0, 0, 0);
   Move m;
-  while (line[0] == 0 && (m = nextMove(g)) != 0) {
+  while (first == 0 && (m = nextMove(g)) != 0) {
     Position child;
-    if (make(root, child, m) && !kingInCheck(child, sideToMove(root))) line[0] = m;
+    if (make(root, child, m) && !kingInCheck(child, sideToMove(root))) first = m;
   }
   nodeCount = nodes;
-  char text[PV_LENGTH * 6 + 8];
-  pvToText(line, text);
+  return first;
+}
+
+// bestMoveText = the text of move m (not 0).
+void answerWith(Move m) {
+  char text[8];
+  moveToText(m, text);
+  std::strcpy(bestMoveText, text);
 }
 
 }  // namespace
+
+void holdAnswer(bool untilStop) {
+  if (!ponderMode && !untilStop) return;
+  for (;;) {
+    uciPoll();
+    if (abortSearch || (!ponderMode && !untilStop)) return;
+    sleepBriefly();
+  }
+}
 
 int iterate(Position& root, int depthLimit, double budget) {
   // 1. Fresh per-search state.
@@ -86,8 +101,19 @@ int iterate(Position& root, int depthLimit, double budget) {
   Move finishedBest = 0;  // the best move of the last finished iteration
   Move pv[PV_LENGTH] = {};
   int score = 0;
-  bool finished = false;
-  for (int d = 1;; ++d) {
+  bool finished = false;  // an iteration finished
+  const Move firstLegal = firstLegalMove(root);
+  // Checkmate or stalemate: nothing to search. One line with the result, in the form
+  // interfaces read ("mate 0": the side to move is mated), and the null move.
+  const bool noMove = firstLegal == 0;
+  if (noMove) {
+    score = root.incheck ? -MATE : 0;
+    uciOut("info depth 0 score %s\n", root.incheck ? "mate 0" : "cp 0");
+    std::strcpy(bestMoveText, "0000");
+  }
+  // No time left to search: the first legal move (below), at once.
+  const bool noTime = !ponderMode && monotonicNow() >= answerDeadline;
+  for (int d = 1; !noMove && !noTime; ++d) {
     const int v = searchRoot(root, 2 * d + 1, -INFINITE, INFINITE, pv);
     if (pv[0] != easyMove) easyMove = 0;
     if (abortSearch) break;  // the interrupted iteration prints nothing
@@ -137,14 +163,7 @@ int iterate(Position& root, int depthLimit, double budget) {
   // A search that finished no iteration has reported nothing of its own (root reports start
   // in iteration 5), and bestMoveText still holds an earlier search's move, perhaps illegal
   // here: answer the best move found so far in iteration 1, or else the first legal move.
-  if (!finished) {
-    if (pv[0] != 0) {
-      char text[PV_LENGTH * 6 + 8];
-      pvToText(pv, text);
-    } else {
-      firstLegalMoveText(root);
-    }
-  }
+  if (!finished && !noMove) answerWith(pv[0] != 0 ? pv[0] : firstLegal);
   // After a stop pv holds the interrupted iteration's line (after a finished last iteration,
   // that iteration's own).
   ponder.afterStop(pv, finishedBest);
@@ -155,15 +174,9 @@ int iterate(Position& root, int depthLimit, double budget) {
   logMessage("Total move time %8.1f\n", total);
   totalMoveTime += total;
 
-  // 9. A ponder search (and an infinite one) does not answer before "ponderhit" or "stop";
-  // an infinite search that ended by itself answers after one more poll.
-  if (ponderMode || depthLimit == 100) {
-    for (;;) {
-      uciPoll();
-      if (abortSearch || !ponderMode) break;
-      sleepBriefly();
-    }
-  }
+  // 9. A ponder search does not answer before "ponderhit" or "stop", an infinite one (depth
+  // limit 100) not before "stop", even when it has ended by itself.
+  holdAnswer(depthLimit == 100);
 
   // 10. Evaluation cache statistics.
   if (logStream() != nullptr) {

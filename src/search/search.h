@@ -29,6 +29,10 @@ extern int ponderMode;          // 1 while pondering; "ponderhit" clears it
 extern int stopAfterIteration;
 extern double searchStart;
 extern double hardDeadline;
+// The moment (on monotonicNow) by which "bestmove" must be out, set by the interpreter from
+// the clock when "go" (or, for a ponder search, "ponderhit") arrives; about 1e300 when the
+// search has no clock. Unlike the hard deadline it holds for the first iteration too.
+extern double answerDeadline;
 extern Move easyMove;
 extern int bestChanges;
 extern int firstSearch;
@@ -45,6 +49,9 @@ bool isRepetition(const Position& child);
 // ---------------------------------------------------------------------------------------
 // The searches.
 int iterate(Position& root, int depthLimit, double budget);
+// Waits, reading the input, until the answer may go out: while pondering until "ponderhit"
+// or "stop"; with untilStop (an infinite search) until "stop". Returns at once otherwise.
+void holdAnswer(bool untilStop);
 int searchRoot(Position& root, int depth, int alpha, int beta, Move* pv);
 int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv);
 int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude);

@@ -17,10 +17,11 @@ namespace searchcore {
 // stack (a frame is about 3 KB).
 constexpr int MAX_SEARCH_PLY = 600;
 
-// The periodic check, done on entry to every node. Returns true when the node must return 0
-// at once. The input is polled once every 65536 node entries; the clock is read every 1024,
-// so that the hard deadline is kept to about a millisecond even with little time left on the
-// clock (65536 entries take tens of milliseconds, more than the reserve of a fast game).
+// The periodic check, done on entry to every node (quiescence nodes included). Returns true
+// when the node must return 0 at once. The input is polled once every 65536 node entries
+// (every 1024 while pondering); the clock is read every 1024, so that the deadlines are kept
+// to well under a millisecond (65536 entries take tens of milliseconds, more than the reserve
+// of a fast game).
 constexpr std::uint32_t CLOCK_CHECK_MASK = 0x3ff;
 constexpr std::uint32_t INPUT_POLL_MASK = 0xffff;
 bool periodicCheckSlow();

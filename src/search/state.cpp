@@ -16,6 +16,7 @@ int ponderMode = 0;
 int stopAfterIteration = 0;
 double searchStart = 0;
 double hardDeadline = 0;
+double answerDeadline = 1e300;
 Move easyMove = 0;
 int bestChanges = 0;
 int firstSearch = 1;
@@ -41,16 +42,20 @@ void scoreText(int score, char* out) {
 // ponderMode or end the process). Every 1024 node entries: look at the clock and the node cap. While pondering
 // neither "stop" nor the deadline ends a node here; a set abortSearch still unwinds the
 // search, because every search function tests it after each child search.
+//
+// While pondering the input is read at every clock look: "ponderhit" starts our clock on
+// the interface's side, and the answer deadline counted from it is only as good as the
+// moment it is read.
 bool searchcore::periodicCheckSlow() {
   if (searchNodeCap != 0 && nodeCount >= searchNodeCap) {
     abortSearch = 1;
     return true;
   }
-  if ((tickCount & INPUT_POLL_MASK) == 0) {
+  if (ponderMode || (tickCount & INPUT_POLL_MASK) == 0) {
     uciPoll();
     if (abortSearch && !ponderMode) return true;
   }
-  if (!ponderMode && clockNow() >= hardDeadline) {
+  if (!ponderMode && (clockNow() >= hardDeadline || monotonicNow() >= answerDeadline)) {
     abortSearch = 1;
     return true;
   }

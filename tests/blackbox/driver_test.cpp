@@ -141,19 +141,51 @@ TEST_P(Driver, UnknownWordsGoToStandardErrorOnly) {
                                 "UCI_UCI        =  0x00b882566,\n");
 }
 
-TEST_P(Driver, EndOfInputKeepsTheProcessAliveAndIdle) {
+TEST_P(Driver, SilentInputKeepsTheProcessAliveAndIdle) {
   Engine e(program());
   ASSERT_TRUE(e.started()) << e.error();
   e.send("isready");
   std::string line;
   ASSERT_TRUE(e.readLine(line));
   double before = e.cpuSeconds();
-  e.closeStdin();
   usleep(1500000);
   EXPECT_TRUE(e.running());
   double used = e.cpuSeconds() - before;
-  EXPECT_LT(used, 0.3) << "processor seconds used in 1.5 s after the end of input";
-  e.kill();
+  EXPECT_LT(used, 0.3) << "processor seconds used in 1.5 s of silence";
+  quit(e);
+}
+
+// At the end of input (the interface closed the pipe or went away without "quit") the
+// engine carries out what it has read, a search to its own end, and then exits with 0. A
+// search that would wait for "stop" or "ponderhit" answers at once: neither can come.
+TEST_P(Driver, EndOfInputEndsTheProcess) {
+  const struct {
+    const char* input;
+    const char* last;  // the start of the last line of standard output; "" for none
+  } cases[] = {
+      {"", ""},  // the input is at its end from the start
+      {"uci\n", "uciok"},
+      {"position startpos\ngo depth 6\n", "bestmove "},
+      {"position startpos\ngo depth 3\ngo depth 2\nisready\n", "readyok"},
+      {"position startpos\ngo infinite\n", "bestmove "},
+      {"position startpos\ngo ponder\n", "bestmove "},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite\n", "bestmove 0000"},
+  };
+  for (const auto& c : cases) {
+    Engine e(program());
+    ASSERT_TRUE(e.started()) << e.error();
+    e.sendRaw(c.input);
+    e.closeStdin();
+    std::vector<std::string> out;
+    for (std::string line; e.readLine(line);) out.push_back(line);
+    EXPECT_EQ(e.wait(), 0) << c.input;
+    if (*c.last) {
+      ASSERT_FALSE(out.empty()) << c.input;
+      EXPECT_EQ(out.back().rfind(c.last, 0), 0u) << c.input << out.back();
+    } else {
+      EXPECT_TRUE(out.empty()) << c.input;
+    }
+  }
 }
 
 TEST_P(Driver, LastLineWithoutLineEndRunsAtEndOfInput) {

@@ -217,11 +217,18 @@ TEST_P(Hardening, LongSessionKeepsAnswering) {
       readyoks += l == "readyok";
     }
   };
+  // A "stop" that reached an earlier search leaves a later "go infinite" (put off while that
+  // search ran) waiting for one of its own: send it when the engine falls silent.
+  int silences = 0;
   for (count(); bestmoves < goes || readyoks < readies; count()) {
     std::string line;
-    ASSERT_TRUE(e.readLine(line, 60000))
-        << bestmoves << " of " << goes << " bestmoves, " << readyoks << " of " << readies;
-    out.push_back(line);
+    if (e.readLine(line, 2000)) {
+      out.push_back(line);
+      continue;
+    }
+    ASSERT_LT(++silences, 30) << bestmoves << " of " << goes << " bestmoves, " << readyoks
+                              << " of " << readies;
+    e.send("stop");
   }
   for (const std::string& l : e.drainLines(500)) out.push_back(l);
   count();

@@ -155,9 +155,35 @@ TEST_P(Search, MovetimeIsATargetWithinItsDeadline) {
   std::string best;
   ASSERT_TRUE(e.waitFor("bestmove", &best, nullptr, 5000));
   const double t = now() - t0;
-  // Past 65 % of the budget after an iteration at the earliest, never beyond four budgets.
+  // Past 65 % of the budget after an iteration at the earliest, and out by 495 ms after
+  // "go" (the move time less its reserve). The upper bound leaves room for a loaded machine,
+  // more for a sanitized program, but not for a search that runs on to the later marks
+  // (1.25 s, 2 s).
+  const double slack = std::getenv("VARN_SANITIZED") ? 0.4 : 0.15;
   EXPECT_GT(t, 0.3);
-  EXPECT_LT(t, 2.5);
+  EXPECT_LT(t, 0.5 + slack);
+  quit(e);
+}
+
+// With a clock or a move time on the "go" line the answer comes in time whatever sets the
+// budget: a depth the search could not reach for minutes, or pondering past the clock (our
+// clock starts at "ponderhit").
+TEST_P(Search, ClockAndMovetimeBoundEveryTimedSearch) {
+  for (const char* go : {"go wtime 1000 btime 1000 depth 40", "go movetime 300 depth 40"}) {
+    Engine e(program());
+    start(e);
+    e.send("position startpos");
+    e.send(go);
+    EXPECT_TRUE(e.waitFor("bestmove", nullptr, nullptr, 5000)) << go;
+    quit(e);
+  }
+  Engine e(program());
+  start(e);
+  e.send("position startpos moves e2e4");
+  e.send("go ponder wtime 500 btime 500 depth 40");
+  EXPECT_FALSE(e.waitFor("bestmove", nullptr, nullptr, 1500)) << "the clock runs only after ponderhit";
+  e.send("ponderhit");
+  EXPECT_TRUE(e.waitFor("bestmove", nullptr, nullptr, 5000));
   quit(e);
 }
 
@@ -214,7 +240,7 @@ TEST_P(Search, PonderWaitsForPonderhitAndStop) {
 
 TEST_P(Search, SearchesThatEndByThemselves) {
   // A mate ends the iterations. While pondering the answer waits for "ponderhit"; an
-  // infinite search answers after one more poll, without "stop".
+  // infinite search waits for "stop".
   const char* mateInOne = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
   {
     Engine e(program());
@@ -234,8 +260,11 @@ TEST_P(Search, SearchesThatEndByThemselves) {
     start(e);
     e.send(mateInOne);
     e.send("go infinite");
+    std::vector<std::string> seen;
+    EXPECT_FALSE(e.waitFor("bestmove", nullptr, &seen, 500));
+    e.send("stop");
     std::string best;
-    EXPECT_TRUE(e.waitFor("bestmove", &best, nullptr, 2000));
+    EXPECT_TRUE(e.waitFor("bestmove", &best, &seen, 2000));
     EXPECT_EQ(best, "bestmove a1a8");
     quit(e);
   }
@@ -252,7 +281,7 @@ TEST_P(Search, QuitDuringASearchEndsAtOnce) {
   for (const std::string& line : e.drainLines(100)) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
 }
 
-TEST_P(Search, MateScoresAndRootsWithoutMoves) {
+TEST_P(Search, MateScores) {
   const struct {
     const char* fen;
     const char* score;
@@ -261,10 +290,6 @@ TEST_P(Search, MateScoresAndRootsWithoutMoves) {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "mate 1", "a1a8"},
       {"7k/8/8/8/8/8/1R6/R5K1 w - - 0 1", "mate 2", ""},
       {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "mate 3", ""},
-      // The side to move is mated: mate -1 and no move to give.
-      {"rnbqkbnr/ppppp2p/5p2/6pQ/3PP3/8/PPP2PPP/RNB1KBNR b KQkq - 1 3", "mate -1", "ZZZZ"},
-      // Stalemate: every iteration scores 0, and there is no move to give either.
-      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "cp 0", "ZZZZ"},
   };
   for (const auto& c : cases) {
     Engine e(program());
@@ -275,6 +300,43 @@ TEST_P(Search, MateScoresAndRootsWithoutMoves) {
     EXPECT_EQ(infos.back().score, c.score) << c.fen;
     if (*c.best) {
       EXPECT_EQ(best, std::string("bestmove ") + c.best) << c.fen;
+    }
+    quit(e);
+  }
+}
+
+// A root without a legal move answers one line with the result ("mate 0": the side to move
+// is mated) and the null move, whatever the "go"; an infinite or ponder "go" only when
+// "stop" (or "ponderhit") releases it.
+TEST_P(Search, RootsWithoutMoves) {
+  const struct {
+    const char* fen;
+    const char* info;
+  } roots[] = {
+      {"rnbqkbnr/ppppp2p/5p2/6pQ/3PP3/8/PPP2PPP/RNB1KBNR b KQkq - 1 3", "info depth 0 score mate 0"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},  // stalemate
+  };
+  const struct {
+    const char* go;
+    const char* release;  // "" when the answer comes by itself
+  } gos[] = {
+      {"go depth 6", ""},         {"go wtime 1000 btime 1000", ""}, {"go movetime 200", ""},
+      {"go infinite", "stop"},    {"go ponder", "stop"},            {"go ponder", "ponderhit"},
+  };
+  for (const auto& r : roots) {
+    Engine e(program());
+    start(e);
+    e.send(std::string("position fen ") + r.fen);
+    ASSERT_TRUE(e.waitFor("info string fen"));
+    for (const auto& g : gos) {
+      e.send(g.go);
+      std::vector<std::string> seen;
+      if (*g.release) {
+        EXPECT_FALSE(e.waitFor("bestmove", nullptr, &seen, 500)) << r.fen << " " << g.go;
+        e.send(g.release);
+      }
+      EXPECT_TRUE(e.waitFor("bestmove", nullptr, &seen, 5000)) << r.fen << " " << g.go;
+      EXPECT_EQ(seen, (std::vector<std::string>{r.info, "bestmove 0000"})) << r.fen << " " << g.go;
     }
     quit(e);
   }

@@ -21,6 +21,7 @@ const Subcommand subcommands[] = {
      "personality FILE [FILE2] [-svg OUT]   a personality's weights against the defaults or FILE2"},
     {"selfplay", toolSelfplay, "selfplay [OPTIONS]       games between two engine programs"},
     {"tune", toolTune, "tune -o OUT [-from FILE] [-seed N] INPUT...   a personality fitted to games"},
+    {"latency", toolLatency, "latency [ENGINE...]      \"go movetime\" replies timed from the interface"},
 };
 
 int usage(const char* program) {

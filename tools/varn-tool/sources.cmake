@@ -6,6 +6,7 @@ set(VARN_TOOL_SOURCES
   tools/varn-tool/bench.cpp
   tools/varn-tool/personality.cpp
   tools/varn-tool/selfplay.cpp
+  tools/varn-tool/latency.cpp
   tools/varn-tool/tune.cpp
 )
 

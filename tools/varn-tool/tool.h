@@ -9,3 +9,4 @@ int toolBench(int argc, char** argv);     // bench [ENGINE...]: the node signatu
 int toolPersonality(int argc, char** argv);  // personality FILE [FILE2] [-svg OUT]
 int toolSelfplay(int argc, char** argv);  // selfplay ...: games between two engine programs
 int toolTune(int argc, char** argv);      // tune -o OUT ...: a personality fitted to games
+int toolLatency(int argc, char** argv);   // latency [ENGINE...]: "go movetime" as the interface sees it
