@@ -3,7 +3,7 @@
 #include "tools/varn-tool/labels.h"
 
 #include "tools/varn-tool/pgn.h"
-#include "tools/varn-tool/san.h"
+#include "tools/varn-tool/sanread.h"
 
 namespace {
 

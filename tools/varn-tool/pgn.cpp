@@ -3,7 +3,7 @@
 // bracket or a result inside them never ends a game early.
 #include "tools/varn-tool/pgn.h"
 
-#include "tools/varn-tool/san.h"
+#include "tools/varn-tool/sanread.h"
 
 double resultOfText(std::string_view text) {
   if (text == "1-0") return 1;

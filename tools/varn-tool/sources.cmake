@@ -14,7 +14,7 @@ set(VARN_TOOL_SOURCES
 # library of their own in every build, so that the unit tests and the fuzz targets call
 # them directly.
 set(VARN_TOOL_CORE_SOURCES
-  tools/varn-tool/san.cpp
+  tools/varn-tool/sanread.cpp
   tools/varn-tool/pgn.cpp
   tools/varn-tool/labels.cpp
   tools/varn-tool/tuner.cpp

@@ -39,7 +39,7 @@
 #include "eval/eval.h"
 #include "tools/varn-tool/labels.h"
 #include "tools/varn-tool/pgn.h"
-#include "tools/varn-tool/san.h"
+#include "tools/varn-tool/sanread.h"
 #include "tools/varn-tool/tool.h"
 #include "tools/varn-tool/tuner.h"
 

@@ -8,10 +8,6 @@
 
 #include "board/board.h"
 
-// The legal moves of pos (genAllMoves filtered by make and kingInCheck); out needs 256
-// entries. pos must be playable (positionPlayable).
-int legalMoves(const Position& pos, Move* out);
-
 // Makes a legal move m of cur into next and sets next.incheck.
 void playLegalMove(const Position& cur, Position& next, Move m);
 

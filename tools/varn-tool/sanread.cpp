@@ -1,5 +1,5 @@
 // Standard algebraic notation against the engine's legal moves, and outside FENs checked.
-#include "tools/varn-tool/san.h"
+#include "tools/varn-tool/sanread.h"
 
 #include "eval/eval.h"
 #include "movegen/movegen.h"
@@ -36,6 +36,22 @@ int promotionKind(char c) {
   }
 }
 
+// The legal moves of a playable position: genAllMoves filtered by make and kingInCheck.
+// out needs 256 entries (a position has at most 218 legal moves).
+int legalMoves(const Position& pos, Move* out) {
+  // The pseudo-legal list of a playable position is longer, though never 512.
+  Move pseudo[512];
+  const int n = genAllMoves(pos, pseudo);
+  const int mover = sideToMove(pos);
+  int count = 0;
+  for (int i = 0; i < n; i++) {
+    const Move m = pseudo[i] & 0xffff;
+    Position child;
+    if (make(pos, child, m) && !kingInCheck(child, mover)) out[count++] = m;
+  }
+  return count;
+}
+
 bool isFile(char c) { return c >= 'a' && c <= 'h'; }
 bool isRank(char c) { return c >= '1' && c <= '8'; }
 
@@ -62,21 +78,6 @@ Move castlingMove(const Position& pos, bool kingSide, const char** error) {
 }
 
 }  // namespace
-
-int legalMoves(const Position& pos, Move* out) {
-  // Room beyond the 218 legal moves a position can have: the pseudo-legal list of a
-  // playable position is longer, though never 512.
-  Move pseudo[512];
-  const int n = genAllMoves(pos, pseudo);
-  const int mover = sideToMove(pos);
-  int count = 0;
-  for (int i = 0; i < n; i++) {
-    const Move m = pseudo[i] & 0xffff;
-    Position child;
-    if (make(pos, child, m) && !kingInCheck(child, mover)) out[count++] = m;
-  }
-  return count;
-}
 
 void playLegalMove(const Position& cur, Position& next, Move m) {
   make(cur, next, m);
