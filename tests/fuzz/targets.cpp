@@ -16,20 +16,11 @@
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "tests/fuzz/support.h"
 
 namespace fuzz {
 
 namespace {
-
-// A broken property of the engine: stop loudly, so that libFuzzer saves the input.
-#define FUZZ_CHECK(cond)                                                        \
-  do {                                                                          \
-    if (!(cond)) {                                                              \
-      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, \
-                   __LINE__);                                                   \
-      std::abort();                                                             \
-    }                                                                           \
-  } while (0)
 
 std::string tempDir;
 
@@ -81,15 +72,6 @@ std::vector<std::string> tokens(const std::string& line) {
   return out;
 }
 
-// Whether readFen accepts the side to move of text (it ends the process otherwise): the
-// character after the first blank of its 254-character copy must be "w" or "b".
-bool fenHasSide(const char* text) {
-  if (!*text) return true;  // the start position
-  std::size_t n = strnlen(text, 254);
-  const char* blank = static_cast<const char*>(std::memchr(text, ' ', n));
-  return blank && blank + 1 < text + n && (blank[1] == 'w' || blank[1] == 'b');
-}
-
 void preparePosition(Position& pos) {
   pos.psq = computePsq(pos);
   pos.phase = computePhase(pos);
@@ -101,15 +83,10 @@ void preparePosition(Position& pos) {
 void exercisePlayable(Position& pos) {
   preparePosition(pos);
   (void)evaluate(pos);
-  Move all[PERFT_MOVE_BUFFER];
-  int n = genAllMoves(pos, all);
-  FUZZ_CHECK(n >= 0 && n <= 256);
   Move legal[PERFT_MOVE_BUFFER];
   bool seen[PERFT_MOVE_BUFFER] = {};
-  int count = 0;
+  int count = legalMoves(pos, legal);
   Position child;
-  for (int i = 0; i < n; i++)
-    if (make(pos, child, all[i]) && !kingInCheck(child, pos.ctm)) legal[count++] = all[i];
   MoveGenerator g;
   genInit(pos, g, pos.incheck ? 3 : 0, 0, 0, 0);
   for (Move m; (m = nextMove(g)) != 0;) {
@@ -201,6 +178,24 @@ bool makeSafe(std::string& line, int& searches) {
 }
 
 }  // namespace
+
+int legalMoves(const Position& pos, Move* out) {
+  Move all[PERFT_MOVE_BUFFER];
+  int n = genAllMoves(pos, all);
+  FUZZ_CHECK(n >= 0 && n <= 256);
+  int count = 0;
+  Position child;
+  for (int i = 0; i < n; i++)
+    if (make(pos, child, all[i]) && !kingInCheck(child, pos.ctm)) out[count++] = all[i];
+  return count;
+}
+
+bool fenHasSide(const char* text) {
+  if (!*text) return true;  // the start position
+  std::size_t n = strnlen(text, 254);
+  const char* blank = static_cast<const char*>(std::memchr(text, ' ', n));
+  return blank && blank + 1 < text + n && (blank[1] == 'w' || blank[1] == 'b');
+}
 
 void setUp() {
   static bool done = false;
@@ -352,11 +347,8 @@ int book(const std::uint8_t* data, std::size_t size) {
         pos[cur] = start;
         continue;
       }
-      Move all[PERFT_MOVE_BUFFER], legal[PERFT_MOVE_BUFFER];
-      int n = genAllMoves(pos[cur], all), k = 0;
-      Position child;
-      for (int j = 0; j < n; j++)
-        if (make(pos[cur], child, all[j]) && !kingInCheck(child, pos[cur].ctm)) legal[k++] = all[j];
+      Move legal[PERFT_MOVE_BUFFER];
+      int k = legalMoves(pos[cur], legal);
       if (k == 0) {
         pos[cur] = start;
         continue;
