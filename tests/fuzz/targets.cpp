@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,10 +122,18 @@ std::string lowerCase(std::string s) {
   return s;
 }
 
+// What one input may still do of the costly things: searches, and loads of a personality
+// file (each rebuilds the evaluation's tables and empties its caches).
+struct Allowance {
+  int searches;
+  int loads;
+};
+
 // Turns a fuzzed line into one that is safe to run in-process, or returns false to skip
-// it: no exits, no searches unless `searches` allows one more (and then none that waits for
-// "stop" or "ponderhit"), small tables, and personality files only from a fixed few.
-bool makeSafe(std::string& line, int& searches) {
+// it: no exits, searches and personality loads only as the allowance has them (and no
+// search that waits for "stop" or "ponderhit"), small tables, and personality files only
+// from a fixed few.
+bool makeSafe(std::string& line, Allowance& allowance) {
   std::vector<std::string> tok = tokens(line);
   if (tok.empty()) return true;
   std::uint32_t hash = commandHash(tok[0]);
@@ -140,8 +149,8 @@ bool makeSafe(std::string& line, int& searches) {
     return fenHasSide(fen.c_str());
   }
   if (hash == HASH_GO) {
-    if (searches <= 0) return false;
-    searches--;
+    if (allowance.searches <= 0) return false;
+    allowance.searches--;
     // The clock words stay: the time rules run, the node cap ends the search.
     std::string safe = tok[0];
     for (std::size_t i = 1; i < tok.size(); i++)
@@ -160,7 +169,7 @@ bool makeSafe(std::string& line, int& searches) {
     }
     name = lowerCase(name);
     if (name == " hash") {
-      std::string megabytes = std::to_string(line.size() % 5);
+      std::string megabytes = std::to_string(line.size() % 3);
       line = tok[0];
       line.append(" name Hash value ").append(megabytes);
     } else if (name == " personalityfile") {
@@ -168,9 +177,10 @@ bool makeSafe(std::string& line, int& searches) {
       if (at != std::string::npos) {
         static const std::string paths[] = {"<empty>", "/nonexistent/varn-fuzz",
                                             tempDir + "/weights.txt"};
-        const std::string& path = paths[line.size() % 3];
+        const std::string* path = &paths[line.size() % 3];
+        if (path == &paths[2] && allowance.loads-- <= 0) path = &paths[0];
         line.resize(at + 5);
-        line.append(" ").append(path);
+        line.append(" ").append(*path);
       }
     }
   }
@@ -221,6 +231,7 @@ namespace {
 
 // Runs the input's lines through the interpreter, with at most `searches` of them a "go".
 void runUciLines(const std::uint8_t* data, std::size_t size, int searches) {
+  Allowance allowance{searches, 1};
   setUp();
   QuietStdout quiet;
   struct NodeCap {
@@ -233,9 +244,10 @@ void runUciLines(const std::uint8_t* data, std::size_t size, int searches) {
   for (std::size_t at = 0; at < input.size() && lines < MAX_LINES; lines++) {
     std::size_t end = input.find('\n', at);
     if (end == std::string::npos) end = input.size();
-    std::string line = input.substr(at, end - at);
+    // A NUL byte ends a line for the interpreter: the rules must see what it will run.
+    std::string line = input.substr(at, std::min(end, input.find('\0', at)) - at);
     at = end + 1;
-    if (makeSafe(line, searches)) uciRunLine(line);
+    if (makeSafe(line, allowance)) uciRunLine(line);
   }
 }
 
