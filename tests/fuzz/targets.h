@@ -22,12 +22,14 @@ int fenText(const std::uint8_t* data, std::size_t size);     // readFen and writ
 int moveText(const std::uint8_t* data, std::size_t size);    // FEN line, then move texts
 int personality(const std::uint8_t* data, std::size_t size); // personality file loader
 int book(const std::uint8_t* data, std::size_t size);        // book loader and report
+int pgnText(const std::uint8_t* data, std::size_t size);     // varn-tool's PGN reader
+int labelledText(const std::uint8_t* data, std::size_t size);  // its labelled positions
 
 struct Target {
   const char* name;  // also the name of its corpus folder
   int (*run)(const std::uint8_t*, std::size_t);
 };
-constexpr int TARGET_COUNT = 6;
+constexpr int TARGET_COUNT = 8;
 extern const Target TARGETS[TARGET_COUNT];
 
 }  // namespace fuzz

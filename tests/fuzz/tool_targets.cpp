@@ -1,0 +1,104 @@
+// Fuzz targets for the readers of varn-tool's text files: game records (PGN) and labelled
+// positions. Each reader is a pure function of
+// the text; besides surviving any bytes, what it hands out must be sound, because the
+// tuner and the match runner trust it: every move legal in turn, every position one the
+// engine can play, every line number inside the text.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/board.h"
+#include "board/perft.h"
+#include "eval/eval.h"
+#include "movegen/movegen.h"
+#include "tests/fuzz/support.h"
+#include "tests/fuzz/targets.h"
+#include "tools/varn-tool/labels.h"
+#include "tools/varn-tool/pgn.h"
+
+namespace fuzz {
+
+namespace {
+
+std::string_view textOf(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+int lineCount(std::string_view text) {
+  return 1 + int(std::count(text.begin(), text.end(), '\n'));
+}
+
+bool isLegal(const Position& pos, Move m) {
+  Move legal[PERFT_MOVE_BUFFER];
+  int n = legalMoves(pos, legal);
+  for (int i = 0; i < n; i++)
+    if ((legal[i] & 0xffff) == (m & 0xffff)) return true;
+  return false;
+}
+
+// The sound state of a position handed out: playable, and its key and incremental scores
+// what they are from scratch.
+void checkPosition(const Position& pos) {
+  FUZZ_CHECK(positionPlayable(pos));
+  FUZZ_CHECK(pos.key == computeKey(pos));
+}
+
+}  // namespace
+
+int pgnText(const std::uint8_t* data, std::size_t size) {
+  setUp();
+  std::string_view text = textOf(data, size);
+  PgnText read = readPgn(text);
+  const int lines = lineCount(text);
+  std::vector<int> numbers;
+  for (const PgnGame& game : read.games) {
+    numbers.push_back(game.number);
+    FUZZ_CHECK(game.result == 1 || game.result == 0.5 || game.result == 0 ||
+               game.result == RESULT_UNKNOWN);
+    checkPosition(game.start);
+    static Position line[2];
+    line[0] = game.start;
+    line[0].prev = nullptr;
+    int cur = 0;
+    for (Move m : game.moves) {
+      FUZZ_CHECK(isLegal(line[cur], m));
+      make(line[cur], line[cur ^ 1], m);
+      cur ^= 1;
+      line[cur].prev = nullptr;
+    }
+  }
+  for (const PgnError& error : read.errors) {
+    numbers.push_back(error.game);
+    FUZZ_CHECK(error.line >= 1 && error.line <= lines);
+    FUZZ_CHECK(!error.message.empty());
+  }
+  // Games are numbered from 1 in the order of the text, each read or left out once.
+  std::sort(numbers.begin(), numbers.end());
+  for (std::size_t i = 0; i < numbers.size(); i++) FUZZ_CHECK(numbers[i] == int(i) + 1);
+  return 0;
+}
+
+int labelledText(const std::uint8_t* data, std::size_t size) {
+  setUp();
+  std::string_view text = textOf(data, size);
+  LabelledText read = readLabelledPositions(text);
+  const int lines = lineCount(text);
+  int last = 0;
+  for (const LabelledPosition& lp : read.positions) {
+    FUZZ_CHECK(lp.line > last && lp.line <= lines);
+    last = lp.line;
+    FUZZ_CHECK(lp.result == 1 || lp.result == 0.5 || lp.result == 0);
+    checkPosition(lp.pos);
+    FUZZ_CHECK(lp.pos.psq == computePsq(lp.pos) && lp.pos.phase == computePhase(lp.pos));
+  }
+  for (const LabelError& error : read.errors) {
+    FUZZ_CHECK(error.line >= 1 && error.line <= lines);
+    FUZZ_CHECK(!error.message.empty());
+  }
+  return 0;
+}
+
+}  // namespace fuzz
