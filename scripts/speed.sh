@@ -236,6 +236,12 @@ mode_compare() {
   local -A cmd=([varn64]=$VARN64 [varn32]=$VARN32 [glaurung]=$glaurung [toga2]=$toga)
   local -A opt=([varn64]=$WORK/varn.options [varn32]=$WORK/varn.options
                 [glaurung]=$WORK/glaurung.options [toga2]=$WORK/toga2.options)
+  # The rivals are generic x86-64 builds without popcnt: the portable varn64 runs beside them
+  # when it is built (VARN64_PORTABLE, default build/rel64-portable/varn64).
+  local portable=${VARN64_PORTABLE:-$ROOT/build/rel64-portable/varn64}
+  if [ -x "$portable" ]; then
+    names+=(varn64-np); cmd[varn64-np]=$portable; opt[varn64-np]=$WORK/varn.options
+  fi
   local r e
   for ((r = 0; r < RUNS; r++)); do
     for e in "${names[@]}"; do  # the engines take turns, so each round sees the same load
@@ -250,6 +256,10 @@ mode_compare() {
   awk -v a="$m64" -v b="$m32" -v g="$mg" -v t="$mt" 'BEGIN {
     printf "ratios of medians: varn64/glaurung %.2f  varn64/toga2 %.2f  varn32/varn64 %.2f  varn32/glaurung %.2f\n",
       a / g, a / t, b / a, b / g }'
+  if [ -s "$WORK/nps.varn64-np" ]; then
+    awk -v a="$(median <"$WORK/nps.varn64-np")" -v g="$mg" -v t="$mt" 'BEGIN {
+      printf "portable varn64 (no popcnt): /glaurung %.2f  /toga2 %.2f\n", a / g, a / t }'
+  fi
   # Per-round ratios show the spread of the ratio itself.
   paste "$WORK/nps.varn64" "$WORK/nps.glaurung" | awk '{ print int(1000 * $1 / $2) }' | sort -n |
     awk '{ v[NR] = $1 } END { printf "varn64/glaurung per round: min %.2f  max %.2f\n", v[1] / 1000, v[NR] / 1000 }'

@@ -123,7 +123,14 @@ bool seeNegative(const Position& pos, Move m) {
   const int victim = f == t ? NO_PIECE : pieceTypeOn(pos, s ^ 1, t);
   const int mover = pieceTypeOn(pos, s, f);
   // Taking a piece worth at least the taker cannot lose.
-  if (seeValue[victim] >= seeValue[mover]) return false;
+  const int gain = seeValue[victim] - seeValue[mover];
+  if (gain >= 0) return false;
+  // The opponent's cheapest recapture caps the value: after it, s wins back at most the
+  // recapturing piece. A pawn or a knight that can take on t is found with one table read.
+  const int o = s ^ 1;
+  if (pos.pieces[o][PAWN] & pawnCapturers.on[t][o]) return gain + recaptureValue[PAWN] < 0 ||
+                                                      playOut(pos, s, f, t, victim, mover, seeValue) < 0;
+  if ((pos.pieces[o][KNIGHT] & knightAttacks[t]) && gain + recaptureValue[KNIGHT] < 0) return true;
   return playOut(pos, s, f, t, victim, mover, seeValue) < 0;
 }
 

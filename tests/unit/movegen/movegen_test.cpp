@@ -788,6 +788,9 @@ TEST(Exchange, EarlyStopsGiveThePlainValueOnRandomPositions) {
           if (p.pieces[s][ALL] & squareBit(t) & ~squareBit(f)) continue;
           const Move m = makeMove(f, t);
           ASSERT_EQ(see(p, m, flip), plainExchange(p, m, flip, false));
+          if (flip == 0) {
+            ASSERT_EQ(seeNegative(p, m), plainExchange(p, m, 0, false) < 0) << text(m);
+          }
           ASSERT_EQ(seeThreat(p, m, flip), plainExchange(p, m, flip, true));
           nonzero += see(p, m, flip) != 0;
         }
