@@ -102,6 +102,15 @@ speed: all $(BUILD)/rel32-portable/Makefile
 
 # make compare: Varn beside Glaurung 2.2 and Toga II (scripts/compare-engines.sh; installs
 # them when missing). The portable 32-bit program is the one callgrind can count.
+# make rel64-v3: the optional 64-bit build for processors of the x86-64-v3 level (2015 on:
+# BMI1/2, AVX2), build/rel64-v3/varn64, searching the same nodes as the baseline build.
+$(BUILD)/rel64-v3/Makefile: | toolchain
+	cmake -S . -B $(BUILD)/rel64-v3 -DVARN_BITS=64 -DVARN_MARCH=x86-64-v3 $(CMAKE_FLAGS)
+
+.PHONY: rel64-v3
+rel64-v3: $(BUILD)/rel64-v3/Makefile
+	cmake --build $(BUILD)/rel64-v3 -j $(JOBS) --target varn64
+
 .PHONY: compare
 compare: all $(BUILD)/rel32-portable/Makefile
 	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32

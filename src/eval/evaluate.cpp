@@ -134,9 +134,10 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
     // 4.5 Queens: one king-attack weight per queen, however many lines reach the zone.
     for (Bitboard b = pos.pieces[c][QUEEN]; b;) {
       int sq = popLowBit(b);
-      Bitboard d = bishopAttacks(sq, occ), r = rookAttacks(sq, occ);
-      add(c, TERM_MOBILITY, queenMobility[popCount(d & M) + popCount(r & M)]);
-      if ((d | r) & zone) attack += kingAttackWeight[QUEEN];
+      // The diagonal and the straight attacks never share a square: one count serves.
+      const Bitboard a = bishopAttacks(sq, occ) | rookAttacks(sq, occ);
+      add(c, TERM_MOBILITY, queenMobility[popCount(a & M)]);
+      if (a & zone) attack += kingAttackWeight[QUEEN];
       material[c] += 72;
     }
 
