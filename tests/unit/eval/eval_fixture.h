@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "eval/evaltables.h"
 
 inline Position evalPosition(const char* fen) {
@@ -39,6 +41,16 @@ inline Position colourMirror(const Position& pos) {
 
 inline void restoreDefaultWeights() {
   setDefaultEvalParams();
+  rebuildEvalTables();
+}
+
+// Keeps the listed weights at their current values and sets every other one to 0, so that
+// an evaluation shows the listed terms alone.
+inline void onlyWeights(std::initializer_list<EvalParam> keep) {
+  ScorePair kept[EVAL_PARAM_COUNT];
+  for (int i = 0; i < EVAL_PARAM_COUNT; i++) kept[i] = evalParams[i];
+  for (ScorePair& w : evalParams) w = 0;
+  for (EvalParam p : keep) evalParams[p] = kept[p];
   rebuildEvalTables();
 }
 

@@ -1,5 +1,9 @@
 // The evaluation of whole positions: worked results, the terms that are easy to get wrong,
 // the caches, the endgame scaling and the colour symmetry over random games.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "movegen/movegen.h"
 #include "tests/unit/eval/eval_fixture.h"
 
@@ -37,20 +41,55 @@ TEST_F(EvaluateTest, WorkedResults) {
   for (const Case& c : cases) EXPECT_EQ(eval(c.fen), c.score) << c.what;
 }
 
-TEST_F(EvaluateTest, BreakdownAgreesWithEvaluate) {
-  const char* fens[] = {"", "r1bqk2r/pp3ppp/2n1p3/3pP3/1b1P4/2N5/PP3PPP/R1BQKB1R w KQkq -",
-                        "8/3K3k/3P4/8/8/8/8/6N1 w - -", "8/3K3k/3P4/8/8/8/8/8 w - -"};
+// The terms varn-tool shows must account for the score: the per-colour terms, the material
+// and piece-square sum and the pawn structure add up to the blended lanes, and the result
+// follows from the scaled sum and the side-to-move bonus. Hand-made positions (more units
+// than a game allows, no kings, a pawn on its last rank) go the same way; the sanitizer
+// builds check that none of them reads outside a table.
+TEST_F(EvaluateTest, BreakdownAddsUpToTheScore) {
+  const char* fens[] = {
+      "",
+      "r1bqk2r/pp3ppp/2n1p3/3pP3/1b1P4/2N5/PP3PPP/R1BQKB1R w KQkq -",
+      "r4rk1/1bq1bppp/p2p1n2/1p2p3/3NP3/1BN1B3/PPP1QPPP/2KR3R b - -",
+      "2kr3r/ppp2ppp/2n5/8/8/2B2N2/PPP2PPP/2KR1B1R w - -",  // one bishop pair
+      "8/3K3k/3P4/8/8/8/8/6N1 w - -",
+      "PPPPPPPP/PPPPPPPP/PPPPPPPP/pppppppp/pppppppp/pppppppp/PPPPPPPP/pppppppp w - -",
+      "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/3k4/8/qqqqqqqq/qqqqqqqq/qqqKqqqq b - -",
+      "nnnnnnnn/nnnnnnnn/nnnnnnnn/nnnnnnnn/NNNNNNNN/NNNNNNNN/NNNNNNNN/NNNNNNNK b - -",
+      "kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - -",
+      "P7/8/8/8/8/8/8/k6K w - -",  // a pawn on its last rank is not sent to the table
+      "8/8/8/8/8/8/8/8 w - -",
+  };
   for (const char* fen : fens) {
     Position pos = evalPosition(fen);
     EvalBreakdown bd;
-    int traced = evaluateBreakdown(pos, bd);
-    clearEvalCaches();
-    EXPECT_EQ(traced, evaluate(pos)) << fen;
-    EXPECT_EQ(bd.result, traced) << fen;
+    evaluateBreakdown(pos, bd);
+    ASSERT_FALSE(bd.kpk) << fen;
+    ScorePair sum = addPair(bd.psq, bd.pawnStructure);
+    for (int t = 0; t < TERM_COUNT; t++) sum = addPair(sum, subPair(bd.term[t][WHITE], bd.term[t][BLACK]));
+    EXPECT_EQ(lanesOf(sum), (Lanes{bd.mg, bd.eg})) << fen;
+    EXPECT_EQ(bd.phase, std::min(pos.phase, 24)) << fen;
+    EXPECT_EQ(bd.blended, int(std::uint32_t(bd.mg) * std::uint32_t(bd.phase) +
+                              std::uint32_t(bd.eg) * std::uint32_t(24 - bd.phase))) << fen;
+    EXPECT_EQ(bd.rounded, int(std::lround(bd.scaled / 24.0))) << fen;
+    const int v = sideToMove(pos) == WHITE ? bd.rounded + bd.tempoBonus : bd.tempoBonus - bd.rounded;
+    EXPECT_EQ(bd.result, int(std::lround(v / 10.0))) << fen;
+    EXPECT_EQ(evaluate(pos), bd.result) << fen;
   }
-  // A knight beside king and pawn sends the position through the ordinary evaluation.
-  EXPECT_FALSE(breakdown("8/3K3k/3P4/8/8/8/8/6N1 w - -").kpk);
-  EXPECT_TRUE(breakdown("8/3K3k/3P4/8/8/8/8/8 w - -").kpk);
+  // King and pawn against king comes from the table alone, also in a hand-made position
+  // without kings; with a knight beside them (above) the ordinary evaluation runs.
+  const struct {
+    const char* fen;
+    int score;
+  } table[] = {{"8/3K3k/3P4/8/8/8/8/8 w - -", 420}, {"8/3K3k/3P4/8/8/8/8/8 b - -", -420}};
+  for (const auto& c : table) {
+    EvalBreakdown bd;
+    EXPECT_EQ(evaluateBreakdown(evalPosition(c.fen), bd), c.score) << c.fen;
+    EXPECT_TRUE(bd.kpk) << c.fen;
+  }
+  EvalBreakdown bd;
+  evaluateBreakdown(evalPosition("8/8/8/3P4/8/8/8/8 w - -"), bd);
+  EXPECT_TRUE(bd.kpk);
 }
 
 TEST_F(EvaluateTest, PieceTerms) {
@@ -70,6 +109,58 @@ TEST_F(EvaluateTest, PieceTerms) {
       {"queen and rook", "4k3/7p/8/8/8/8/7P/R2QK3 w - -", {200, 160}},
   };
   for (const Case& c : cases) EXPECT_EQ(lanesOf(breakdown(c.fen).term[TERM_PIECES][WHITE]), c.whitePieces) << c.what;
+}
+
+// One small position per term, with only that term's weights switched on, so the value
+// read from the breakdown is the term alone, worked out by hand from the default weights.
+Lanes whiteMobility(const EvalBreakdown& bd) { return lanesOf(bd.term[TERM_MOBILITY][WHITE]); }
+Lanes whitePieces(const EvalBreakdown& bd) { return lanesOf(bd.term[TERM_PIECES][WHITE]); }
+Lanes whitePawnsVsPieces(const EvalBreakdown& bd) { return lanesOf(bd.term[TERM_PAWNS_VS_PIECES][WHITE]); }
+Lanes pawnStructure(const EvalBreakdown& bd) { return lanesOf(bd.pawnStructure); }
+Lanes blendedThenScaled(const EvalBreakdown& bd) { return {bd.blended, bd.scaled}; }
+Lanes tempoThenResult(const EvalBreakdown& bd) { return {bd.tempoBonus, bd.result}; }
+
+TEST_F(EvaluateTest, SingleTerms) {
+  struct Case {
+    const char* what;
+    std::initializer_list<EvalParam> weights;
+    Lanes (*read)(const EvalBreakdown&);
+    const char* fen;
+    Lanes want;
+  };
+  const Case cases[] = {
+      // Knight d4: b3, f3, the own king's e2 and the guarded black knight's c6 count; the
+      // own pawn's c2, the pawn-guarded b5 and f5 and the guarded black pawn's e6 do not.
+      // knightMobility[4].
+      {"mobility mask", {P_NMOB}, whiteMobility, "7k/1p1p4/p1n1p3/8/3N4/8/2P1K3/8 w - -", {-125, -108}},
+      // e4 attacks a pawn and the king, b4 a knight: 3 x pthreat.
+      {"pawn threats on every unit", {P_PTHREAT}, whitePawnsVsPieces, "8/8/8/2np1k2/1P2P3/8/8/7K b - -",
+       {216, 360}},
+      // c7 can come to attack d4 but never a3: one outpost.
+      {"rooks on outposts", {P_OUTPOST}, whitePawnsVsPieces, "4k3/2p5/8/8/3R4/R7/8/6K1 w - -", {30, 30}},
+      // Black pawns above a white pawn, the white king and a black knight: 3 x pmob.
+      {"pawns blocked by any unit", {P_PMOB}, whitePawnsVsPieces, "2k5/8/7p/p3p2n/P3K3/8/8/8 w - -",
+       {108, 345}},
+      {"one bishop", {P_BPAIR}, whitePawnsVsPieces, "4k3/8/8/8/8/8/8/2B1K3 w - -", {0, 0}},
+      {"bishop pair", {P_BPAIR}, whitePawnsVsPieces, "4k3/8/8/8/8/8/8/2B1KB2 w - -", {300, 450}},
+      {"three bishops", {P_BPAIR}, whitePawnsVsPieces, "4k3/8/8/8/8/8/8/1BB1KB2 w - -", {300, 450}},
+      // Light f1 bishop, own pawns e2 and g2 light, f2 dark: -2 x bwp + 1 x bwp.
+      {"bishop and pawn colours", {P_BWP}, whitePieces, "4k3/8/8/8/8/8/4PPP1/5BK1 w - -", {-20, -20}},
+      // e3 and d4 attack d4, f4, c5 and e5; d4 holds an own pawn and still counts.
+      {"pawn control of own pawns", {P_PREDUNDANT}, pawnStructure, "4k3/8/8/8/3P4/4P3/8/4K3 w - -",
+       {40, 40}},
+      // Four pawns of material, phase 4: 3400 x 4 + 4600 x 20, then x 0.9 for the side ahead
+      // with four pawns.
+      {"four pawns ahead", {P_PVAL}, blendedThenScaled, "4k2r/8/8/8/8/8/PPPP4/R3K3 w - -",
+       {105600, 95040}},
+      // Eleven queens, phase 66: the bonus of phase 24, 90, rounded to 9.
+      {"tempo past the phase cap", {P_HMB}, tempoThenResult, "4k3/8/8/8/8/QQQQQQQQ/QQQ5/4K3 w - -", {90, 9}},
+  };
+  for (const Case& c : cases) {
+    restoreDefaultWeights();
+    onlyWeights(c.weights);
+    EXPECT_EQ(c.read(breakdown(c.fen)), c.want) << c.what;
+  }
 }
 
 TEST_F(EvaluateTest, KingAttackSums) {
@@ -158,22 +249,6 @@ TEST(EndgameScale, Factors) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(endgameScale(c.s, c.mW, c.mB, c.wp, c.bp, c.wb, c.bb, c.phase), c.result) << c.what;
-}
-
-TEST_F(EvaluateTest, HandMadePositionsDoNotCrash) {
-  const char* fens[] = {
-      "PPPPPPPP/PPPPPPPP/PPPPPPPP/pppppppp/pppppppp/pppppppp/PPPPPPPP/pppppppp w - -",
-      "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/3k4/8/qqqqqqqq/qqqqqqqq/qqqKqqqq b - -",
-      "8/8/8/3P4/8/8/8/8 w - -",            // no kings, one pawn
-      "P7/8/8/8/8/8/8/k6K w - -",           // a pawn on its last rank
-      "8/8/8/8/8/8/8/8 w - -",
-      "nnnnnnnn/nnnnnnnn/nnnnnnnn/nnnnnnnn/NNNNNNNN/NNNNNNNN/NNNNNNNN/NNNNNNNK b - -",
-  };
-  for (const char* fen : fens) {
-    EvalBreakdown bd;
-    Position pos = evalPosition(fen);
-    EXPECT_EQ(evaluateBreakdown(pos, bd), evaluate(pos)) << fen;
-  }
 }
 
 // Plays random legal moves and compares every position with its colour mirror. Two things

@@ -1,7 +1,5 @@
 // Pawn structure and king shelter. Each case switches on the weights of one term only, so
 // the score shows that term alone.
-#include <initializer_list>
-
 #include "tests/unit/eval/eval_fixture.h"
 
 namespace {
@@ -12,14 +10,6 @@ ScorePair structure(const char* fen) {
   Position pos = evalPosition(fen);
   const EtableEntry* entry;
   return pawnKingEval(pos, entry);
-}
-
-void onlyWeights(std::initializer_list<EvalParam> keep) {
-  ScorePair kept[EVAL_PARAM_COUNT];
-  for (int i = 0; i < EVAL_PARAM_COUNT; i++) kept[i] = evalParams[i];
-  for (ScorePair& w : evalParams) w = 0;
-  for (EvalParam p : keep) evalParams[p] = kept[p];
-  rebuildEvalTables();
 }
 
 TEST_F(PawnsTest, SingleTerms) {
@@ -51,6 +41,9 @@ TEST_F(PawnsTest, SingleTerms) {
       {"kings to a8: 7 and 4", {P_KPPDIST}, "4k3/P7/8/8/8/8/8/4K3 w - -", {0, -90}},
       {"pawn control", {P_PREDUNDANT}, "4k3/8/8/8/8/8/PP6/4K3 w - -", {30, 30}},
       {"defended and side by side", {P_DUOFENDED}, "4k3/8/8/8/8/2P5/PP6/4K3 w - -", {60, 0}},
+      // 48 pawns and no kings: 40 doubled, past the nine entries a game can reach.
+      {"counts past a game's range", {P_PDOUBLED}, "8/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/PPPPPPPP/8 w - -",
+       {-2000, -3200}},
   };
   for (const Case& c : cases) {
     restoreDefaultWeights();
@@ -84,6 +77,12 @@ TEST_F(PawnsTest, PasserListsHoldTheEnemyHalfOnly) {
   EXPECT_EQ(entry->passers[BLACK][1], 30);  // g4
   EXPECT_EQ(entry->passers[BLACK][2], 0);
   EXPECT_EQ(entry->key, pos.pawnKingKey);
+
+  // Pawns on their last ranks (a hand-made position) have no square in front of them: they
+  // are not passers, so the evaluation never looks past the board for their stop square.
+  pawnKingEval(evalPosition("P6P/8/8/8/8/8/8/p6p w - -"), entry);
+  EXPECT_EQ(entry->passers[WHITE][0], 0);
+  EXPECT_EQ(entry->passers[BLACK][0], 0);
 }
 
 TEST_F(PawnsTest, ColourMirrorNegatesTheScore) {
@@ -97,21 +96,6 @@ TEST_F(PawnsTest, ColourMirrorNegatesTheScore) {
     const EtableEntry* entry;
     ScorePair a = pawnKingEval(pos, entry);
     EXPECT_EQ(pawnKingEval(mirror, entry), negPair(a)) << fen;
-  }
-}
-
-TEST_F(PawnsTest, HandMadePositionsStayInBounds) {
-  // More pawns than a game allows, pawns on their last ranks, no kings: no table is read
-  // outside its end (the sanitizer build checks the reads).
-  const char* fens[] = {
-      "PPPPPPPP/PPPPPPPP/PPPPPPPP/pppppppp/pppppppp/pppppppp/PPPPPPPP/pppppppp w - -",
-      "P6P/8/8/8/8/8/8/p6p w - -",
-      "8/8/8/3P4/8/8/8/8 w - -",
-      "kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - -",
-  };
-  for (const char* fen : fens) {
-    ScorePair s = structure(fen);
-    EXPECT_EQ(s, s & PAIR_MASK) << fen;
   }
 }
 

@@ -165,7 +165,9 @@ TEST_F(TablesTest, ExtremeWeightsWrapInTheirLanes) {
   // a2: -13 x ptabm + pval = 12 x 2^30 in the middle game, 3 x (2^30 - 1) in the end game,
   // both taken modulo 2^31.
   EXPECT_EQ(lanesOf(pieceSquare[WHITE][PAWN][8]), (Lanes{0, 1073741821}));
-  EXPECT_EQ(lanesOf(doubledPenalty[2]), lanesOf(mulPair(evalParams[P_PDOUBLED], 2)));
+  // Twice pdoubled: -2^31 keeps no bit in the middle game; 2^31 - 2 in the end game reads
+  // back as -2.
+  EXPECT_EQ(lanesOf(doubledPenalty[2]), (Lanes{0, -2}));
 }
 
 TEST(AdjacentFrontSpan, NeighbourFilesAhead) {

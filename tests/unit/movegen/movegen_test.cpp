@@ -317,6 +317,8 @@ TEST(CheckQueries, LastMoveThreat) {
       {"4k3/8/8/8/8/8/4P3/3k1K2 w - -", "e2e3", 0, 0},
       {"4k3/8/8/8/2b5/8/8/1N2K3 w - -", "b1d2", 0, 1},          // undefended bishop
       {"4k3/8/8/1p6/2b5/8/8/1N2K3 w - -", "b1d2", 0, 0},        // bishop defended by a pawn
+      {"4k3/8/8/8/2p5/8/8/1N2K3 w - -", "b1d2", 0, 1},          // undefended pawn
+      {"4k3/8/8/8/2n5/8/8/1N2K3 w - -", "b1d2", 0, 0},          // a knight is no target
       {"4k3/8/8/8/2r5/8/8/1N2K3 w - -", "b1d2", 0, 2},          // knight attacks a rook
       {"4k3/8/8/8/8/8/1q6/4KB2 w - -", "f1e2", 0, 0},           // bishop away from the queen
       {"4k3/8/8/8/8/8/5q2/4KB2 w - -", "f1d3", 0, 0},
@@ -535,6 +537,22 @@ TEST(Generators, OrderOfEachList) {
       {CAPTURES_CHECKS, "6k1/8/8/8/6N1/8/8/1N2K3 w - -", "g4f6 g4h6"},
       // Pawn steps and double steps that check directly.
       {CAPTURES_CHECKS, "8/8/8/3k4/8/4P3/2P5/4K3 w - -", "e3e4 c2c4d"},
+      // Sliders on the king's straight lines only: the queen's moves onto the king's lines
+      // (diagonal, antidiagonal, file); the c8 bishop in front of the a8 rook, every move;
+      // the c6 rook on a diagonal, only e6 (no bishop or queen behind it); the a8 rook b8;
+      // the e3 king in front of the queen, every move.
+      {CAPTURES_CHECKS, "R1B1k3/8/2R5/8/8/4K3/4Q3/8 w - -",
+       "e2h5 e2b5 e2e1 c8a6 c8b7 c8h3 c8g4 c8f5 c8e6 c8d7 c6e6 a8b8 e3d2 e3f2 e3d3 e3f3 e3d4 e3e4 e3f4"},
+      // Sliders on its diagonals only: the direct check d6-d7; the pawns on the king's
+      // lines (g6 uncovers the queen; e2 also double-steps); the promotion; the queen onto
+      // h8 and e5; the e6 bishop on the file only onto d7 and f7 (no rook or queen behind
+      // it); the b5 rook in front of the a4 bishop, every move; the king on a1, outside the
+      // inner squares, nothing.
+      {CAPTURES_CHECKS, "4k3/P7/3PB1P1/1R5Q/B7/8/4P3/K7 w - -",
+       "d6d7 e2e3 g6g7 e2e4d a7a8q h5h8 h5e5 e6f7 e6d7 b5b1 b5b2 b5b3 b5b4 b5b6 b5b7 b5b8 b5a5 b5c5 "
+       "b5d5 b5e5 b5f5 b5g5"},
+      // No slider on the king's lines: an inner king only captures.
+      {CAPTURES_CHECKS, "4k3/8/8/8/3n4/4K3/8/8 w - -", "e3d4"},
   };
   for (const Case& c : cases) EXPECT_EQ(generated(c.gen, c.fen), c.moves) << c.fen;
 }
