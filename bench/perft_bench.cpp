@@ -1,7 +1,7 @@
 // perft speed: leaf nodes per second of the full legal tree (generator, make, legality test).
 #include <benchmark/benchmark.h>
 
-#include "board/perft.h"
+#include "movegen/perft.h"
 #include "driver/driver.h"
 
 namespace {

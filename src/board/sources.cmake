@@ -5,5 +5,4 @@ set(VARN_BOARD_SOURCES
   src/board/fen.cpp
   src/board/movetext.cpp
   src/board/readmove.cpp
-  src/board/perft.cpp
 )

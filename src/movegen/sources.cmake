@@ -5,4 +5,5 @@ set(VARN_MOVEGEN_SOURCES
   src/movegen/see.cpp
   src/movegen/lists.cpp
   src/movegen/staged.cpp
+  src/movegen/perft.cpp
 )

@@ -24,10 +24,11 @@ enum Stage : int {
 // One row per mode: full width, first quiescence ply, deeper quiescence, check evasions.
 // Modes 1 and 2 have no deferred stage, so there losing captures and checks are dropped.
 constexpr int stageSequence[4][10] = {
-    {1, 2, 3, 4, 5, 8, 9, 0, 0, 0},
-    {1, 7, 9, 0, 0, 0, 0, 0, 0, 0},
-    {1, 2, 9, 0, 0, 0, 0, 0, 0, 0},
-    {6, 8, 9, 0, 0, 0, 0, 0, 0, 0},
+    {STAGE_HASH, STAGE_CAPTURES, STAGE_KILLER1, STAGE_KILLER2, STAGE_QUIET, STAGE_DEFERRED,
+     STAGE_END},
+    {STAGE_HASH, STAGE_CAPTURES_CHECKS, STAGE_END},
+    {STAGE_HASH, STAGE_CAPTURES, STAGE_END},
+    {STAGE_EVASIONS, STAGE_DEFERRED, STAGE_END},
 };
 
 // The quiet moves start after the deferred captures; 32 slots are kept for those, more

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/perft.h"
+#include "movegen/perft.h"
 #include "book/book.h"
 #include "driver/driver.h"
 #include "eval/eval.h"

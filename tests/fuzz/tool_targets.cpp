@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/perft.h"
+#include "movegen/perft.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
 #include "tests/fuzz/support.h"

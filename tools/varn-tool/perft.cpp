@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/perft.h"
+#include "movegen/perft.h"
 #include "tools/varn-tool/tool.h"
 
 namespace {

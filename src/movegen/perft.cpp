@@ -1,4 +1,4 @@
-#include "board/perft.h"
+#include "movegen/perft.h"
 
 #include "movegen/movegen.h"
 

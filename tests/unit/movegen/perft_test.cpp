@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/perft.h"
+#include "movegen/perft.h"
 
 namespace {
 
