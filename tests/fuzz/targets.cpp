@@ -122,17 +122,19 @@ std::string lowerCase(std::string s) {
   return s;
 }
 
-// What one input may still do of the costly things: searches, and loads of a personality
-// file (each rebuilds the evaluation's tables and empties its caches).
+// What one input may still do of the costly things: searches, loads of a personality file
+// (each rebuilds the evaluation's tables and empties its caches) and new Hash sizes (each
+// allocates and clears a table, in fresh pages).
 struct Allowance {
   int searches;
   int loads;
+  int tables;
 };
 
 // Turns a fuzzed line into one that is safe to run in-process, or returns false to skip
-// it: no exits, searches and personality loads only as the allowance has them (and no
-// search that waits for "stop" or "ponderhit"), small tables, and personality files only
-// from a fixed few.
+// it: no exits, searches, personality loads and Hash sizes only as the allowance has them
+// (and no search that waits for "stop" or "ponderhit"), small tables, and personality files
+// only from a fixed few.
 bool makeSafe(std::string& line, Allowance& allowance) {
   std::vector<std::string> tok = tokens(line);
   if (tok.empty()) return true;
@@ -169,6 +171,7 @@ bool makeSafe(std::string& line, Allowance& allowance) {
     }
     name = lowerCase(name);
     if (name == " hash") {
+      if (allowance.tables-- <= 0) return false;
       std::string megabytes = std::to_string(line.size() % 3);
       line = tok[0];
       line.append(" name Hash value ").append(megabytes);
@@ -231,7 +234,7 @@ namespace {
 
 // Runs the input's lines through the interpreter, with at most `searches` of them a "go".
 void runUciLines(const std::uint8_t* data, std::size_t size, int searches) {
-  Allowance allowance{searches, 1};
+  Allowance allowance{searches, 1, 2};
   setUp();
   QuietStdout quiet;
   struct NodeCap {
