@@ -10,8 +10,10 @@ add_executable(blackbox_tests
   ${CMAKE_CURRENT_LIST_DIR}/book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hardening_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tune_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/match_test.cpp
 )
-target_link_libraries(blackbox_tests PRIVATE GTest::gtest GTest::gtest_main)
+# The match test reads the PGN it makes back with the engine library and the tool's rules.
+target_link_libraries(blackbox_tests PRIVATE GTest::gtest GTest::gtest_main varn_tool_core)
 target_include_directories(blackbox_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(blackbox_tests PRIVATE
   VARN64_PATH="${CMAKE_SOURCE_DIR}/build/varn64"

@@ -1,11 +1,15 @@
 // An engine program started as a child process and spoken to over two pipes, for the bench
-// and self-play commands. Header-only: it is a few small functions on POSIX calls.
+// and match commands. Header-only: it is a few small functions on POSIX calls.
+//
+// The pipes are opened close-on-exec: the match runner starts engines from several threads,
+// and an engine that inherited another engine's pipe ends would keep that pipe open after
+// its own engine died, so the crash would never be seen as the end of its output.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/time.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +25,12 @@ class EnginePipe {
   EnginePipe& operator=(const EnginePipe&) = delete;
   ~EnginePipe() { stop(); }
 
-  // Starts the program with no arguments; standard error is inherited.
-  bool start(const std::string& program) {
+  // Starts the program with no arguments. Its standard error is inherited, or appended to
+  // the file errorPath when one is given ("/dev/null" to discard it).
+  bool start(const std::string& program, const char* errorPath = nullptr) {
     int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0) return false;
-    if (pipe(fromChild) != 0) {
+    if (pipe2(toChild, O_CLOEXEC) != 0) return false;
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
       close(toChild[0]);
       close(toChild[1]);
       return false;
@@ -39,6 +44,13 @@ class EnginePipe {
       close(toChild[1]);
       close(fromChild[0]);
       close(fromChild[1]);
+      if (errorPath) {
+        const int err = open(errorPath, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (err >= 0) {
+          dup2(err, 2);
+          close(err);
+        }
+      }
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(errno));
       _exit(127);
@@ -83,10 +95,17 @@ class EnginePipe {
       int r = poll(&p, 1, int(left * 1000) + 1);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) return false;
+      if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR))) {
+        ended_ = true;
+        return false;
+      }
       char chunk[4096];
       ssize_t n = read(out_, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) {
+        ended_ = true;
+        return false;
+      }
       buffer_.append(chunk, size_t(n));
     }
   }
@@ -105,6 +124,8 @@ class EnginePipe {
     send("quit");
     close(in_);
     const double deadline = now() + 1.0;
+    ended_ = false;
+    buffer_.clear();
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
       if (now() > deadline) {
@@ -119,10 +140,15 @@ class EnginePipe {
     in_ = out_ = -1;
   }
 
+  // Whether the program's output has ended (it exited or crashed).
+  bool ended() const { return ended_; }
+
   static double now() {
-    timeval t;
-    gettimeofday(&t, nullptr);
-    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    // The monotonic clock: a clock set by the system during a match must not make a move
+    // look longer or shorter than it was.
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
   }
 
  private:
@@ -130,6 +156,7 @@ class EnginePipe {
   int in_ = -1;
   int out_ = -1;
   std::string buffer_;
+  bool ended_ = false;
 };
 
 // A path beside the running varn-tool program (where the engine programs are built).

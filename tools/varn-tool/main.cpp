@@ -19,7 +19,8 @@ const Subcommand subcommands[] = {
     {"bench", toolBench, "bench [ENGINE...]        node signature and speed of the bench positions"},
     {"personality", toolPersonality,
      "personality FILE [FILE2] [-svg OUT]   a personality's weights against the defaults or FILE2"},
-    {"selfplay", toolSelfplay, "selfplay [OPTIONS]       games between two engine programs"},
+    {"match", toolMatch, "match [OPTIONS] [PROGRAM1 [PROGRAM2]]   games between two engine configurations"},
+    {"selfplay", toolSelfplay, "selfplay [OPTIONS]       the match runner with varn64 against varn32"},
     {"tune", toolTune, "tune -o OUT [-from FILE] [-seed N] INPUT...   a personality fitted to games"},
     {"latency", toolLatency, "latency [ENGINE...]      \"go movetime\" replies timed from the interface"},
 };

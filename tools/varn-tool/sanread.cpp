@@ -3,6 +3,7 @@
 
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "tools/varn-tool/rules.h"
 
 namespace {
 
@@ -34,22 +35,6 @@ int promotionKind(char c) {
     case 'B': case 'b': return KIND_PROMO_B;
     default: return 0;
   }
-}
-
-// The legal moves of a playable position: genAllMoves filtered by make and kingInCheck.
-// out needs 256 entries (a position has at most 218 legal moves).
-int legalMoves(const Position& pos, Move* out) {
-  // The pseudo-legal list of a playable position is longer, though never 512.
-  Move pseudo[512];
-  const int n = genAllMoves(pos, pseudo);
-  const int mover = sideToMove(pos);
-  int count = 0;
-  for (int i = 0; i < n; i++) {
-    const Move m = pseudo[i] & 0xffff;
-    Position child;
-    if (make(pos, child, m) && !kingInCheck(child, mover)) out[count++] = m;
-  }
-  return count;
 }
 
 bool isFile(char c) { return c >= 'a' && c <= 'h'; }

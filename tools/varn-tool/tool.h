@@ -7,6 +7,7 @@ int toolEval(int argc, char** argv);   // eval [-personality FILE] [FEN...]
 int toolBook(int argc, char** argv);   // book OUT [IN]
 int toolBench(int argc, char** argv);     // bench [ENGINE...]: the node signature and speed
 int toolPersonality(int argc, char** argv);  // personality FILE [FILE2] [-svg OUT]
-int toolSelfplay(int argc, char** argv);  // selfplay ...: games between two engine programs
+int toolMatch(int argc, char** argv);     // match ...: games between two engine configurations
+int toolSelfplay(int argc, char** argv);  // selfplay ...: the match runner with its old defaults
 int toolTune(int argc, char** argv);      // tune -o OUT ...: a personality fitted to games
 int toolLatency(int argc, char** argv);   // latency [ENGINE...]: "go movetime" as the interface sees it

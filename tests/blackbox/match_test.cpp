@@ -1,0 +1,86 @@
+// varn-tool match end to end: a few short games of varn64 against itself (the second side
+// with a material-only personality, so that the games end soon), the PGN read back by the
+// tool's PGN reader (every move legal, the result agreeing with the Result tag), the end
+// position checked against the Termination tag, and the exit status against the faults.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "tests/blackbox/harness.h"
+#include "tools/varn-tool/pgn.h"
+#include "tools/varn-tool/rules.h"
+
+namespace {
+
+std::string tag(const PgnGame& g, const std::string& name) {
+  for (const auto& [n, v] : g.tags)
+    if (n == name) return v;
+  return "(none)";
+}
+
+TEST(Match, ShortMatchWritesPgnThatReadsBack) {
+  initTables();
+  bb::TempDir dir;
+  dir.write("openings.txt",
+            "e2e4 e7e5 g1f3 b8c6\n"
+            "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3\n"
+            "not an opening\n");
+  dir.write("material.txt", "pval 1000 1000\n");
+  bb::Engine tool(bb::programPath("varn-tool"),
+                  {"match", "-games", "4", "-tc", "2+0.05", "-concurrency", "2", "-maxplies", "160", "-openings",
+                   dir.file("openings.txt"), "-personality2", dir.file("material.txt"), "-pgn", dir.file("out.pgn"),
+                   bb::programPath("varn64")});
+  ASSERT_TRUE(tool.started()) << tool.error();
+  std::vector<std::string> out;
+  for (std::string line; tool.readLine(line, 120000);) out.push_back(line);
+  const int status = tool.wait(120000);
+  const std::string err = tool.readStderr();
+  EXPECT_NE(err.find("line 3 skipped"), std::string::npos) << err;
+  std::string all;
+  for (const std::string& l : out) all += l + "\n";
+  EXPECT_NE(all.find("material uses " + dir.file("material.txt") + ": 1 parameters changed out of 43 total"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("match: 4 games, varn64 against varn64 material"), std::string::npos) << all;
+
+  const PgnText pgn = readPgn(dir.read("out.pgn"));
+  EXPECT_TRUE(pgn.errors.empty()) << pgn.errors[0].game << ": " << pgn.errors[0].message;
+  ASSERT_EQ(pgn.games.size(), 4u) << dir.read("out.pgn");
+  std::set<std::string> rounds;
+  bool faults = false;
+  for (const PgnGame& g : pgn.games) {
+    SCOPED_TRACE("round " + tag(g, "Round"));
+    rounds.insert(tag(g, "Round"));
+    EXPECT_EQ(g.tags.size() >= 7 ? g.tags[6].first : "", "Result");  // the seven first, in order
+    EXPECT_EQ(tag(g, "TimeControl"), "2+0.05");
+    const bool fromFen = tag(g, "FEN") != "(none)";
+    EXPECT_EQ(tag(g, "SetUp"), fromFen ? "1" : "(none)");
+    EXPECT_EQ(std::to_string(g.moves.size()), tag(g, "PlyCount"));
+    const std::string result = tag(g, "Result");
+    EXPECT_EQ(g.result, resultOfText(result));
+
+    std::vector<Position> line(g.moves.size() + 1);
+    line[0] = g.start;
+    for (std::size_t i = 0; i < g.moves.size(); ++i) ASSERT_TRUE(playMove(line[i], line[i + 1], g.moves[i]));
+    const Position& last = line.back();
+    Move moves[LEGAL_MOVE_BUFFER];
+    const bool noMove = legalMoves(last, moves) == 0;
+    const std::string termination = tag(g, "Termination");
+    if (termination == "normal" && result != "1/2-1/2") {
+      EXPECT_TRUE(noMove && last.incheck) << "a decisive normal ending must be mate";
+      EXPECT_EQ(result, sideToMove(last) == WHITE ? "0-1" : "1-0");
+    } else if (termination == "normal") {
+      EXPECT_EQ(result, "1/2-1/2");
+      EXPECT_FALSE(noMove && last.incheck) << "a mate scored as a draw";
+    } else if (termination == "adjudication") {
+      EXPECT_EQ(result, "1/2-1/2");
+    } else {
+      faults = true;
+    }
+  }
+  EXPECT_EQ(rounds, (std::set<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(status, faults ? 1 : 0) << all;
+}
+
+}  // namespace

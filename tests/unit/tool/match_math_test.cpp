@@ -1,0 +1,48 @@
+// The Elo estimate and the sequential test against figures worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/varn-tool/elo.h"
+
+namespace {
+
+TEST(Elo, EstimateAndInterval) {
+  // +60 =20 -20: mean 0.7, so -400 log10(1/0.7 - 1) = 147.19. Per-game variance
+  // (60 * 0.3^2 + 20 * 0.2^2 + 20 * 0.7^2) / 100 = 0.16, standard error sqrt(0.16 / 100) =
+  // 0.04, bounds 0.7 -+ 0.0784 = 0.6216 and 0.7784, that is 86.23 and 218.25 Elo.
+  const EloEstimate e = eloEstimate({60, 20, 20});
+  EXPECT_NEAR(e.elo, 147.19, 0.01);
+  EXPECT_NEAR(e.low, 86.23, 0.01);
+  EXPECT_NEAR(e.high, 218.25, 0.01);
+
+  // An even score is 0 Elo, with a symmetric interval.
+  const EloEstimate even = eloEstimate({30, 40, 30});
+  EXPECT_DOUBLE_EQ(even.elo, 0);
+  EXPECT_NEAR(even.low, -even.high, 1e-9);
+
+  // Every game won: no finite upper bound; no games: no bound at all.
+  EXPECT_TRUE(std::isinf(eloEstimate({5, 0, 0}).elo));
+  EXPECT_TRUE(std::isinf(eloEstimate({}).margin()));
+  EXPECT_NEAR(scoreOfElo(eloOfScore(0.3)), 0.3, 1e-12);
+}
+
+TEST(Sprt, LogLikelihoodRatioAndDecisions) {
+  const Sprt t{0, 10, 0.05, 0.05};
+  // Bounds: log(0.05 / 0.95) and log(0.95 / 0.05) = -+2.944.
+  EXPECT_NEAR(t.lowerBound(), -2.9444, 1e-4);
+  EXPECT_NEAR(t.upperBound(), 2.9444, 1e-4);
+  // +600 =200 -200: x = 0.7, v = 0.65 - 0.49 = 0.16, s0 = 0.5, s1 = 0.514387;
+  // LLR = 1000 * 0.014387 * (1.4 - 1.014387) / 0.32 = 17.337: H1.
+  EXPECT_NEAR(t.llr({600, 200, 200}), 17.337, 0.001);
+  EXPECT_EQ(t.decision({600, 200, 200}), 1);
+  // +250 =500 -250: x = 0.5, v = 0.125; LLR = -1000 * 0.014387^2 / 0.25 = -0.828: open.
+  EXPECT_NEAR(t.llr({250, 500, 250}), -0.828, 0.001);
+  EXPECT_EQ(t.decision({250, 500, 250}), 0);
+  EXPECT_EQ(t.decision({200, 400, 400}), -1);
+  // No variance yet (every game drawn): nothing decided.
+  EXPECT_EQ(t.llr({0, 50, 0}), 0);
+  EXPECT_EQ(t.decision({0, 0, 0}), 0);
+}
+
+}  // namespace

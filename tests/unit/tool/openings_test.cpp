@@ -1,0 +1,77 @@
+// The opening reader: the accepted forms, and malformed lines reported by number and
+// skipped while the good ones around them are kept.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/varn-tool/openings.h"
+
+namespace {
+
+TEST(Openings, ReadsMoveListsFensAndComments) {
+  const OpeningSet set = readOpenings(
+      "# a comment line\n"
+      "\n"
+      "e2e4 e7e5 g1f3   # the king's knight\r\n"
+      "\t d2d4 d7d5 \n"
+      "4k3/8/8/8/8/8/4P3/4K3 b - -\n"
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 30 moves e1g1 e8c8\n"
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");  // no line end at the end
+  EXPECT_TRUE(set.errors.empty()) << set.errors[0].line << ": " << set.errors[0].message;
+  ASSERT_EQ(set.openings.size(), 5u);
+  EXPECT_EQ(set.openings[0].line, 3);
+  EXPECT_EQ(set.openings[0].fen, "");
+  EXPECT_EQ(set.openings[0].moves, (std::vector<std::string>{"e2e4", "e7e5", "g1f3"}));
+  EXPECT_EQ(set.openings[1].moves.size(), 2u);
+  EXPECT_EQ(set.openings[2].fen, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+  EXPECT_TRUE(set.openings[2].moves.empty());
+  EXPECT_EQ(set.openings[3].fen, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 30");
+  EXPECT_EQ(set.openings[3].moves, (std::vector<std::string>{"e1g1", "e8c8"}));
+  EXPECT_EQ(set.openings[4].line, 7);
+}
+
+TEST(Openings, MalformedLinesAreReportedAndSkipped) {
+  // Each bad line is followed by a good one, which must survive.
+  const char* const bad[] = {
+      "e2e5",                                          // not legal
+      "hello world",                                   // not moves
+      "e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e3x",  // the last move is no move
+      "f2f3 e7e5 g2g4 d8h4",                           // mate: nothing left to play
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",   // seven ranks
+      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",  // nine squares on a rank
+      "4k3/8/8/8/8/8/8/4K3 x - -",                     // side to move
+      "4k3/8/8/8/8/8/8/4K3 w K -",                     // castling right without a rook
+      "4k3/8/8/8/8/8/8/4K3 w - e9",                    // en-passant square
+      "4k3/8/8/8/8/8/8/4K3 w - - zero 1",              // move counters
+      "4k3/8/8/8/8/8/8/4K3 w -",                       // three fields
+      "4k3/8/8/8/8/8/8/4K3 w - - e1e2",                // five fields, no "moves"
+      "4k3/8/8/8/8/8/8/4KK2 w - -",                    // two white kings
+      "4k3/8/8/8/8/8/8/4K2r b - -",                    // the side not to move is in check
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e3",      // illegal move after a FEN
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1 e1e2",            // moves without "moves"
+      "k7/8/8/8/8/8/8/K7 w - - 0 1 \x01\xff\x80",      // bytes no move is made of
+  };
+  std::string text;
+  for (const char* line : bad) text += std::string(line) + "\ne2e4\n";
+  std::string tooLong;
+  for (int i = 0; i < 60; ++i) tooLong += "g1f3 g8f6 f3g1 f6g8 ";  // 240 plies
+  text += tooLong + "\ne2e4\n";
+  text += std::string("e2e4 \0 e7e5", 11) + "\ne2e4";
+
+  const OpeningSet set = readOpenings(text);
+  const int badLines = int(sizeof bad / sizeof bad[0]) + 2;
+  EXPECT_EQ(int(set.openings.size()), badLines);
+  ASSERT_EQ(int(set.errors.size()), badLines);
+  for (int i = 0; i < badLines; ++i) {
+    EXPECT_EQ(set.errors[i].line, 2 * i + 1) << set.errors[i].message;
+    EXPECT_FALSE(set.errors[i].message.empty());
+  }
+}
+
+TEST(Openings, BuiltInSetIsReadWithoutErrors) {
+  const OpeningSet set = readOpenings(BUILTIN_OPENINGS);
+  EXPECT_TRUE(set.errors.empty()) << set.errors[0].line << ": " << set.errors[0].message;
+  EXPECT_GE(set.openings.size(), 300u);
+}
+
+}  // namespace

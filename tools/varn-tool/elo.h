@@ -1,0 +1,44 @@
+// The arithmetic of a match result: the Elo difference with its 95 % interval, and the
+// sequential probability ratio test that stops a match once it has decided.
+#pragma once
+
+struct Score {
+  int wins = 0, draws = 0, losses = 0;  // of the first configuration
+  int games() const { return wins + draws + losses; }
+};
+
+// Elo difference for a mean score s (0 < s < 1) under the logistic model:
+// -400 log10(1 / s - 1).
+double eloOfScore(double s);
+// The mean score expected at an Elo difference: 1 / (1 + 10^(-elo / 400)).
+double scoreOfElo(double elo);
+
+// The Elo difference of a result with its 95 % interval. The interval comes from the mean
+// score's normal approximation: the per-game variance of the results (1, 1/2, 0) around
+// their mean, divided by the number of games, gives the standard error of the mean score;
+// mean ± 1.959964 standard errors, turned into Elo, are the bounds. A score of 0 or 1 (or
+// no games) has no finite bounds: low and high are then -inf or +inf.
+struct EloEstimate {
+  double elo = 0, low = 0, high = 0;
+  double margin() const { return (high - low) / 2; }  // the "±" figure
+};
+EloEstimate eloEstimate(const Score& s);
+
+// The sequential test of H0: Elo = elo0 against H1: Elo = elo1 (logistic Elo), as a
+// generalised SPRT on the mean game score with its normal approximation:
+//
+//   s0, s1 = scoreOfElo(elo0), scoreOfElo(elo1)
+//   x = (W + D/2) / N,  v = (W + D/4) / N - x^2   (per-game variance of the results)
+//   LLR = N (s1 - s0) (2x - s0 - s1) / (2v)
+//
+// The test accepts H1 when LLR >= log((1 - beta) / alpha) and H0 when
+// LLR <= log(beta / (1 - alpha)). With no variance yet (every game the same result) the
+// LLR is taken as 0: nothing is decided on such a start.
+struct Sprt {
+  double elo0 = 0, elo1 = 5, alpha = 0.05, beta = 0.05;
+  double lowerBound() const;
+  double upperBound() const;
+  double llr(const Score& s) const;
+  // -1 H0 accepted (no better than elo0), +1 H1 accepted, 0 not yet decided.
+  int decision(const Score& s) const;
+};

@@ -1,0 +1,44 @@
+// The opening file of the match runner: one opening a line, each a position to start games
+// from. A line is either
+//
+//   MOVES...                 moves from the start position in coordinate text (e2e4 e7e5)
+//   FEN [moves MOVES...]     a position in FEN (four fields, or six with the move counters),
+//                            optionally followed by moves from it
+//
+// Everything from a '#' to the line end is a comment; blank lines are skipped. Every move
+// must be legal where it is played, the FEN must describe a position a game can be played
+// from (one king a side, castling rights only where king and rook stand on their squares),
+// and the position reached must still have a legal move. A line that breaks a rule is
+// reported with its number and skipped.
+//
+// readOpenings is a pure function of the text (no file, no output), so that tests and the
+// fuzzer can call it on any bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The longest opening, in plies: games must still fit in the engine's game history.
+constexpr int OPENING_MAX_PLIES = 100;
+
+struct Opening {
+  int line = 0;                    // line number in the file, from 1
+  std::string fen;                 // six fields; empty for the start position
+  std::vector<std::string> moves;  // coordinate text, each legal in turn
+};
+
+struct OpeningError {
+  int line = 0;
+  std::string message;
+};
+
+struct OpeningSet {
+  std::vector<Opening> openings;
+  std::vector<OpeningError> errors;
+};
+
+OpeningSet readOpenings(std::string_view text);
+
+// The openings shipped with the tool (built from tools/varn-tool/openings.txt).
+extern const char BUILTIN_OPENINGS[];
