@@ -74,6 +74,9 @@ void uciPoll();
 // tokenised and dispatched, put off if a search is running. Also the in-process entry for
 // tests and fuzzing.
 void uciRunLine(const std::string& line);
+// Waits until standard input has data (or ends), at most timeoutMs; returns at once when a
+// command is already waiting to be carried out (put-off ones only outside a search).
+void uciAwaitInput(int timeoutMs);
 // True when standard input has ended and no command is left to carry out: the idle loop
 // then ends the process.
 bool uciInputDone();
@@ -98,7 +101,7 @@ struct GoValues {
 };
 
 // The share of a clock (or of a "movetime") kept back for the pipe, the interface and the
-// scheduler: 1 %, and never less than 5 milliseconds.
+// scheduler: 1 %, and never less than 10 milliseconds.
 double clockReserve(double seconds);
 
 constexpr double NO_ANSWER_LIMIT = 1e300;

@@ -43,11 +43,6 @@ static void makeInputNonBlocking() {
   }
 }
 
-static void sleepMicroseconds(long us) {
-  timespec t = {0, us * 1000};
-  nanosleep(&t, nullptr);
-}
-
 int varnMain(int argc, char** argv) {
   initReductionTable();
   initAttackTables();
@@ -82,9 +77,11 @@ int varnMain(int argc, char** argv) {
   // The idle loop. Once standard input has ended (the interface closed the pipe, or went
   // away without "quit") and every command read has been carried out, nothing can reach the
   // engine any more: it ends as "quit" would. An input that is open but silent keeps it.
+  // Between commands it waits for input in poll() rather than in fixed naps: a "go" is
+  // then read the moment it arrives, which the clock of a fast game notices.
   for (;;) {
     uciPoll();
     if (uciInputDone()) std::exit(0);
-    sleepMicroseconds(200);
+    uciAwaitInput(100);
   }
 }

@@ -21,12 +21,29 @@ constexpr double INCREMENT_PRESENT = 0.00001;
 constexpr int TIMED_DEPTH = 99;
 constexpr int INFINITE_DEPTH = 100;
 
+// The reserve: what a loaded machine can add between our deadline and the interface reading
+// "bestmove" (a descheduled engine, a late wake-up on either side). On a machine at twice
+// its cores' load, 0.3 % of 1 ms naps woke more than 5 ms late and 0.02 % more than 10 ms
+// (at most 48 ms); on a quiet one the reply after the deadline takes well under a
+// millisecond. The share keeps the margin in proportion on long moves.
 constexpr double RESERVE_SHARE = 0.01;
-constexpr double RESERVE_MIN = 0.005;
-// With a short clock the floor of the budget shrinks to this share of the time left after
-// the reserve (the share the rule without increment takes), so that the clock runs down
-// by a steady share per move instead of by the floor's 5 to 20 milliseconds.
-constexpr double SHORT_CLOCK_FLOOR_SHARE = 0.025;
+constexpr double RESERVE_MIN = 0.010;
+// A short clock is one whose goal the 5 ms floor would lift: with 0.2 s left and no
+// increment the floor alone would spend the rest in 10 to 40 moves. There the budget is
+// the share the rule without increment takes (2.5 %) of what is left beyond the reserve and
+// a bank kept for the moves still to come: every move also costs the pipe and the
+// interface a millisecond or so that the engine never sees, and the bank of 0.1 s pays for
+// about a hundred of them. With no more than that left the budget is 0: the search ends
+// at its first look at the clock with the best move found by then.
+constexpr double SHORT_CLOCK_SHARE = 0.025;
+constexpr double SHORT_CLOCK_BANK = 0.1;
+
+// The budget from the goal of the clock rules: the floor of 5 ms, or with a short clock on
+// the "go" line the share above.
+double budgetFor(double goal, bool clockGiven, double within) {
+  if (goal >= MIN_BUDGET || !clockGiven) return std::max(goal, MIN_BUDGET);
+  return std::min(goal, SHORT_CLOCK_SHARE * std::max(0.0, within - SHORT_CLOCK_BANK));
+}
 }  // namespace
 
 double clockReserve(double seconds) { return std::max(RESERVE_MIN, RESERVE_SHARE * seconds); }
@@ -43,8 +60,6 @@ SearchLimits computeLimits(const GoValues& go, int sideToMove) {
   double within = NO_ANSWER_LIMIT;
   if (clockGiven) within = clock - clockReserve(clock);
   if (go.movetime > 0) within = std::min(within, go.movetime - clockReserve(go.movetime));
-  double floor = MIN_BUDGET;
-  if (clockGiven) floor = std::min(MIN_BUDGET, SHORT_CLOCK_FLOOR_SHARE * std::max(0.0, within));
 
   if (go.depth > 0) return {go.depth, NO_TIME_LIMIT, within};
   if (go.movetime > 0) {
@@ -58,11 +73,11 @@ SearchLimits computeLimits(const GoValues& go, int sideToMove) {
     // The margin of 5 moves keeps something in hand for the moves after the control.
     double goal = clock / (movesToGo + 5.0);
     logMessage("We have %8.1f seconds to make %d moves = %8.1f goal\n", clock, movesToGo, goal);
-    return {TIMED_DEPTH, std::max(goal, floor), within};
+    return {TIMED_DEPTH, budgetFor(goal, clockGiven, within), within};
   }
   double rest = std::max(0.0, clock - increment);
   double goal = increment > INCREMENT_PRESENT ? INCREMENT_SHARE * increment + rest / 30
                                               : INCREMENT_SHARE * increment + 0.025 * rest;
   goal = std::min(goal, MAX_CLOCK_SHARE * clock);
-  return {TIMED_DEPTH, std::max(goal, floor), within};
+  return {TIMED_DEPTH, budgetFor(goal, clockGiven, within), within};
 }

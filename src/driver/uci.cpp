@@ -5,6 +5,7 @@
 // arrives in pieces runs only once it is complete. During a search only the commands that
 // concern the running search act at once ("stop", "ponderhit", "isready", "uci", "quit");
 // the others are kept in order and carried out by the idle loop after the search.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -408,6 +409,14 @@ void uciPoll() {
     // that it answers and the process can end.
     abortSearch = 1;
   }
+}
+
+void uciAwaitInput(int timeoutMs) {
+  // Put-off commands wait for the end of a search, so during one they are not work to do.
+  if ((!searching && !deferred.empty()) || inputEnded || pending.find('\n') != std::string::npos)
+    return;
+  pollfd p = {0, POLLIN, 0};
+  poll(&p, 1, timeoutMs);
 }
 
 bool uciInputDone() { return inputEnded && pending.empty() && deferred.empty(); }

@@ -3,7 +3,6 @@
 // the time rules, waits while pondering and answers "bestmove".
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "driver/driver.h"
 #include "eval/eval.h"
@@ -14,11 +13,6 @@
 using namespace searchcore;
 
 namespace {
-
-void sleepBriefly() {
-  timespec t{0, 200000};  // 200 microseconds
-  nanosleep(&t, nullptr);
-}
 
 // The first legal move of the root in generator order, 0 when there is none. The node count
 // is left as it was.
@@ -50,7 +44,7 @@ void holdAnswer(bool untilStop) {
   for (;;) {
     uciPoll();
     if (abortSearch || (!ponderMode && !untilStop)) return;
-    sleepBriefly();
+    uciAwaitInput(100);  // "ponderhit" or "stop" is read the moment it arrives
   }
 }
 

@@ -155,7 +155,7 @@ TEST_P(Search, MovetimeIsATargetWithinItsDeadline) {
   std::string best;
   ASSERT_TRUE(e.waitFor("bestmove", &best, nullptr, 5000));
   const double t = now() - t0;
-  // Past 65 % of the budget after an iteration at the earliest, and out by 495 ms after
+  // Past 65 % of the budget after an iteration at the earliest, and out by 490 ms after
   // "go" (the move time less its reserve). The upper bound leaves room for a loaded machine,
   // more for a sanitized program, but not for a search that runs on to the later marks
   // (1.25 s, 2 s).

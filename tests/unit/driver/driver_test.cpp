@@ -148,8 +148,8 @@ TEST(GoCommand, ReadsTheClockAndIncrementOfTheSideToMove) {
 }
 
 // The time by which the answer must be out: the side's clock or the move time less 1 % (at
-// least 5 ms), whichever rule sets the budget; and with a short clock a budget floor that
-// shrinks with the clock instead of the 5 ms that would eat it up.
+// least 10 ms), whichever rule sets the budget; and with a short clock, instead of the 5 ms
+// floor that would eat it up, a budget that keeps time in hand for the moves to come.
 TEST(ComputeLimits, AnswerLimitAndShortClocks) {
   auto go = [](double wt, double bt, double mt = 0, int depth = 0) {
     GoValues g;
@@ -165,11 +165,13 @@ TEST(ComputeLimits, AnswerLimitAndShortClocks) {
   } cases[] = {
       {"ample clock: the budget as before", go(60, 60), WHITE, 60 - 0.6, 1.5},
       {"black's own clock", go(60, 2), BLACK, 2 - 0.02, 0.05},
-      {"the reserve is at least 5 ms", go(0.3, 0.3), WHITE, 0.295, 0.0075},
-      {"short clock: 2.5 % instead of the 5 ms floor", go(0.1, 0.1), WHITE, 0.095, 0.0025},
-      {"empty clock: answer at once", go(0, 0), WHITE, -0.005, 0},
-      {"movetime less its reserve", go(-1, -1, 0.5), WHITE, 0.495, 0.5},
-      {"movetime and a shorter clock", go(0.2, 0.2, 0.5), WHITE, 0.195, 0.5},
+      {"the reserve is at least 10 ms", go(0.3, 0.3), WHITE, 0.29, 0.0075},
+      // 2.5 % of what is left beyond the reserve and a bank of 0.1 s, not the 5 ms floor.
+      {"short clock", go(0.15, 0.15), WHITE, 0.14, 0.025 * 0.04},
+      {"short clock, no more than the bank", go(0.1, 0.1), WHITE, 0.09, 0},
+      {"empty clock: answer at once", go(0, 0), WHITE, -0.01, 0},
+      {"movetime less its reserve", go(-1, -1, 0.5), WHITE, 0.49, 0.5},
+      {"movetime and a shorter clock", go(0.2, 0.2, 0.5), WHITE, 0.19, 0.5},
       {"a depth search is bound by the clock too", go(1, 1, 0, 8), WHITE, 0.99, 31622400.0},
       {"no clock for the side to move: no limit", go(1, -1), BLACK, NO_ANSWER_LIMIT, 0.005},
   };
