@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/unit/eval/eval_fixture.h"
 
@@ -12,10 +13,19 @@ namespace {
 
 class PersonalityTest : public EvalTest {
  protected:
-  std::string path(const char* name) { return ::testing::TempDir() + "varn_eval_" + name; }
+  // The process id keeps parallel runs of the suite (other build folders) off each other's files.
+  std::string path(const char* name) {
+    return ::testing::TempDir() + "varn_eval_" + std::to_string(getpid()) + "_" + name;
+  }
+
+  void TearDown() override {
+    for (const std::string& p : written_) std::remove(p.c_str());
+    EvalTest::TearDown();
+  }
 
   std::string write(const char* name, const std::string& content) {
     std::string p = path(name);
+    written_.push_back(p);
     FILE* f = std::fopen(p.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     std::fwrite(content.data(), 1, content.size(), f);
@@ -33,6 +43,9 @@ class PersonalityTest : public EvalTest {
   static std::string changed(int n) {
     return "info string " + std::to_string(n) + " parameters changed out of 43 total\n";
   }
+
+ private:
+  std::vector<std::string> written_;
 };
 
 TEST_F(PersonalityTest, TokenRules) {
