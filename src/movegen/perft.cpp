@@ -6,7 +6,10 @@ namespace {
 
 // pos.incheck must be right: the legality test leans on it to skip moves that cannot expose
 // the king. Children get it from kingInCheck only where they have children of their own.
-std::uint64_t perftTree(const Position& pos, int depth) {
+// Flattened: make, the generator and the check tests are inlined into the loop, so that the
+// leaves, nearly all of the work, pay no call and no saving of registers per move. (The
+// search keeps the out-of-line make: there its code size would cost more than the calls.)
+[[gnu::flatten]] std::uint64_t perftTree(const Position& pos, int depth) {
   Move moves[PERFT_MOVE_BUFFER];
   const int n = genAllMoves(pos, moves);
   const Bitboard exposing = exposingSquares(pos);
@@ -26,7 +29,7 @@ std::uint64_t perftTree(const Position& pos, int depth) {
 
 // The same tree through the search's staged generator (no hash move, no killers), which
 // hands out queen promotions only.
-std::uint64_t perftStagedTree(const Position& pos, int depth) {
+[[gnu::flatten]] std::uint64_t perftStagedTree(const Position& pos, int depth) {
   MoveGenerator g;
   genInit(pos, g, pos.incheck ? 3 : 0, 0, 0, 0);
   const Bitboard exposing = exposingSquares(pos);
