@@ -2,6 +2,8 @@
 // with a material-only personality, so that the games end soon), the PGN read back by the
 // tool's PGN reader (every move legal, the result agreeing with the Result tag), the end
 // position checked against the Termination tag, and the exit status against the faults.
+#include <sys/stat.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@
 
 namespace {
 
+// The engine library's tables, once, for reading the PGN back.
+void setUpLibrary() {
+  static const bool done = (initTables(), true);
+  (void)done;
+}
+
 std::string tag(const PgnGame& g, const std::string& name) {
   for (const auto& [n, v] : g.tags)
     if (n == name) return v;
@@ -20,7 +28,7 @@ std::string tag(const PgnGame& g, const std::string& name) {
 }
 
 TEST(Match, ShortMatchWritesPgnThatReadsBack) {
-  initTables();
+  setUpLibrary();
   bb::TempDir dir;
   dir.write("openings.txt",
             "e2e4 e7e5 g1f3 b8c6\n"
@@ -81,6 +89,45 @@ TEST(Match, ShortMatchWritesPgnThatReadsBack) {
   }
   EXPECT_EQ(rounds, (std::set<std::string>{"1", "2", "3", "4"}));
   EXPECT_EQ(status, faults ? 1 : 0) << all;
+}
+
+// Engines that break the rules, as small shell scripts: each loses both of its games by the
+// fault it makes, the PGN says how, and the exit status is 1.
+TEST(Match, FaultsLoseTheGameAndSetTheExitStatus) {
+  struct Case {
+    const char* onGo;         // what the script does on "go"
+    const char* termination;  // the PGN's Termination tag
+    const char* summary;      // in the summary's fault line
+  };
+  const Case cases[] = {
+      {"echo 'bestmove e2e5'", "rules infraction", "illegal move 2,"},
+      {"echo 'bestmove 0000'", "rules infraction", "illegal move 2,"},
+      {"exit 3", "abandoned", "crash or no answer 2,"},
+      {"sleep 1; echo 'bestmove e7e5'", "time forfeit", "loss on time 2)"},
+  };
+  setUpLibrary();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onGo);
+    bb::TempDir dir;
+    dir.write("engine.sh", std::string("#!/bin/sh\nwhile read line; do\n  case \"$line\" in\n") +
+                               "    uci) echo uciok ;;\n    isready) echo readyok ;;\n    go*) " + c.onGo +
+                               " ;;\n    quit) exit 0 ;;\n  esac\ndone\n");
+    ASSERT_EQ(chmod(dir.file("engine.sh").c_str(), 0755), 0);
+    bb::Engine tool(bb::programPath("varn-tool"), {"match", "-games", "2", "-tc", "0.3+0", "-pgn", dir.file("out.pgn"),
+                                                   dir.file("engine.sh"), bb::programPath("varn64")});
+    ASSERT_TRUE(tool.started()) << tool.error();
+    std::string all;
+    for (std::string line; tool.readLine(line, 60000);) all += line + "\n";
+    EXPECT_EQ(tool.wait(60000), 1) << all;
+    EXPECT_NE(all.find("engine.sh: +0 =0 -2"), std::string::npos) << all;
+    EXPECT_NE(all.find(c.summary), std::string::npos) << all;
+    const PgnText pgn = readPgn(dir.read("out.pgn"));
+    ASSERT_EQ(pgn.games.size(), 2u) << dir.read("out.pgn");
+    for (const PgnGame& g : pgn.games) {
+      EXPECT_EQ(tag(g, "Termination"), c.termination);
+      EXPECT_EQ(tag(g, "Result"), tag(g, "White") == "engine.sh" ? "0-1" : "1-0");
+    }
+  }
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ struct Tally {
 std::string eloText(double e) {
   if (std::isinf(e)) return e > 0 ? "+inf" : "-inf";
   char t[32];
-  std::snprintf(t, sizeof t, "%+.1f", e);
+  std::snprintf(t, sizeof t, "%+.1f", e + 0.0);  // + 0.0: an even score is +0.0, not -0.0
   return t;
 }
 
@@ -242,6 +242,12 @@ int runMatch(MatchSettings& m, const RunOptions& o) {
       std::fprintf(stderr, "%s: engine %d: %s\n", o.label, k + 1, p.error.c_str());
       return 2;
     }
+    // A misspelt option would otherwise be ignored by the engine for the whole match.
+    for (const std::string& line : p.infoLines)
+      if (line.find(" not recognized") != std::string::npos) {
+        std::fprintf(stderr, "%s: engine %d: %s\n", o.label, k + 1, line.c_str());
+        return 2;
+      }
     if (m.engines[k].personality.empty()) continue;
     std::string changed;
     for (const std::string& line : p.infoLines) {
