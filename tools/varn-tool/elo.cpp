@@ -33,11 +33,9 @@ double Sprt::lowerBound() const { return std::log(beta / (1 - alpha)); }
 double Sprt::upperBound() const { return std::log((1 - beta) / alpha); }
 
 double Sprt::llr(const Score& s) const {
-  const int n = s.games();
-  if (n == 0) return 0;
-  const double x = (s.wins + 0.5 * s.draws) / n;
-  const double v = (s.wins + 0.25 * s.draws) / n - x * x;
-  if (v <= 1e-12) return 0;
+  const double w = s.wins + 1.0, d = s.draws, n = s.games() + 2.0;  // one win and one loss more
+  const double x = (w + 0.5 * d) / n;
+  const double v = (w + 0.25 * d) / n - x * x;
   const double s0 = scoreOfElo(elo0), s1 = scoreOfElo(elo1);
   return n * (s1 - s0) * (2 * x - s0 - s1) / (2 * v);
 }

@@ -31,9 +31,12 @@ EloEstimate eloEstimate(const Score& s);
 //   x = (W + D/2) / N,  v = (W + D/4) / N - x^2   (per-game variance of the results)
 //   LLR = N (s1 - s0) (2x - s0 - s1) / (2v)
 //
+// W, D, L and N count one win and one loss more than were played. Without them a side
+// that loses (or wins) every game has no variance and the ratio is undefined, so a match
+// against a hopeless configuration would never stop; with them it stops after about 19
+// straight losses at elo0 0, elo1 10, and the ratio of a real match moves by a game's worth.
 // The test accepts H1 when LLR >= log((1 - beta) / alpha) and H0 when
-// LLR <= log(beta / (1 - alpha)). With no variance yet (every game the same result) the
-// LLR is taken as 0: nothing is decided on such a start.
+// LLR <= log(beta / (1 - alpha)).
 struct Sprt {
   double elo0 = 0, elo1 = 5, alpha = 0.05, beta = 0.05;
   double lowerBound() const;

@@ -32,16 +32,20 @@ TEST(Sprt, LogLikelihoodRatioAndDecisions) {
   // Bounds: log(0.05 / 0.95) and log(0.95 / 0.05) = -+2.944.
   EXPECT_NEAR(t.lowerBound(), -2.9444, 1e-4);
   EXPECT_NEAR(t.upperBound(), 2.9444, 1e-4);
-  // +600 =200 -200: x = 0.7, v = 0.65 - 0.49 = 0.16, s0 = 0.5, s1 = 0.514387;
-  // LLR = 1000 * 0.014387 * (1.4 - 1.014387) / 0.32 = 17.337: H1.
-  EXPECT_NEAR(t.llr({600, 200, 200}), 17.337, 0.001);
+  // +600 =200 -200, counted as +601 =200 -201: x = 701 / 1002 = 0.699601,
+  // v = 651 / 1002 - x^2 = 0.160260, s0 = 0.5, s1 = 0.514387;
+  // LLR = 1002 * 0.014387 * (1.399202 - 1.014387) / 0.320520 = 17.308: H1.
+  EXPECT_NEAR(t.llr({600, 200, 200}), 17.308, 0.001);
   EXPECT_EQ(t.decision({600, 200, 200}), 1);
-  // +250 =500 -250: x = 0.5, v = 0.125; LLR = -1000 * 0.014387^2 / 0.25 = -0.828: open.
+  // +250 =500 -250: x = 0.5, v = 376 / 1002 - 0.25 = 0.125250;
+  // LLR = -1002 * 0.014387^2 / 0.250499 = -0.828: open.
   EXPECT_NEAR(t.llr({250, 500, 250}), -0.828, 0.001);
   EXPECT_EQ(t.decision({250, 500, 250}), 0);
   EXPECT_EQ(t.decision({200, 400, 400}), -1);
-  // No variance yet (every game drawn): nothing decided.
-  EXPECT_EQ(t.llr({0, 50, 0}), 0);
+  // Every game lost: decided after 19 losses, not before, and never undefined.
+  EXPECT_EQ(t.decision({0, 0, 18}), 0);
+  EXPECT_EQ(t.decision({0, 0, 19}), -1);
+  EXPECT_EQ(t.decision({19, 0, 0}), 1);
   EXPECT_EQ(t.decision({0, 0, 0}), 0);
 }
 
