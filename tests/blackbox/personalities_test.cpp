@@ -26,7 +26,7 @@ VARN_BOTH_ENGINES(ShippedPersonalities);
 // once, and the engine still searches afterwards.
 TEST_P(ShippedPersonalities, EachLoadsWithAll43Weights) {
   const std::vector<std::string> files = shippedFiles();
-  ASSERT_FALSE(files.empty());
+  ASSERT_GE(files.size(), 6u);  // the defaults and at least five styles
   bb::Engine e(program());
   ASSERT_TRUE(e.started()) << e.error();
   for (const std::string& file : files) {
