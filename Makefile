@@ -8,7 +8,7 @@ BUILD := $(CURDIR)/build
 FUZZ_SECONDS ?= 600
 # The libFuzzer programs (tests/fuzz/tests.cmake builds one per name); `make fuzz
 # FUZZ_TARGETS="uci fen"` runs only those.
-FUZZ_TARGETS ?= uci ucisearch fen movetext personality book pgn labels
+FUZZ_TARGETS ?= uci ucisearch fen movetext personality book pgn labels openings
 
 # The black-box tests run from the 64-bit release build; these point them at other programs.
 SANITIZED_PROGRAMS = VARN64=$(BUILD)/asan/varn64 VARN32=$(BUILD)/asan32/varn32 \

@@ -389,7 +389,7 @@ int book(const std::uint8_t* data, std::size_t size) {
 const Target TARGETS[TARGET_COUNT] = {
     {"uci", uciLines},     {"ucisearch", uciSearch},     {"fen", fenText},
     {"movetext", moveText}, {"personality", personality}, {"book", book},
-    {"pgn", pgnText},       {"labels", labelledText},
+    {"pgn", pgnText},       {"labels", labelledText},     {"openings", openingText},
 };
 
 }  // namespace fuzz

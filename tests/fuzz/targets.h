@@ -24,12 +24,13 @@ int personality(const std::uint8_t* data, std::size_t size); // personality file
 int book(const std::uint8_t* data, std::size_t size);        // book loader and report
 int pgnText(const std::uint8_t* data, std::size_t size);     // varn-tool's PGN reader
 int labelledText(const std::uint8_t* data, std::size_t size);  // its labelled positions
+int openingText(const std::uint8_t* data, std::size_t size);   // its opening file (match)
 
 struct Target {
   const char* name;  // also the name of its corpus folder
   int (*run)(const std::uint8_t*, std::size_t);
 };
-constexpr int TARGET_COUNT = 8;
+constexpr int TARGET_COUNT = 9;
 extern const Target TARGETS[TARGET_COUNT];
 
 }  // namespace fuzz

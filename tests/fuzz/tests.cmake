@@ -13,7 +13,7 @@ target_compile_definitions(fuzz_replay PRIVATE
 option(VARN_FUZZ "build the libFuzzer programs (clang only)" OFF)
 if(VARN_FUZZ)
   # One program per entry of fuzz::TARGETS (the Makefile's FUZZ_TARGETS lists the same names).
-  set(VARN_FUZZ_NAMES uci ucisearch fen movetext personality book pgn labels)
+  set(VARN_FUZZ_NAMES uci ucisearch fen movetext personality book pgn labels openings)
   foreach(name ${VARN_FUZZ_NAMES})
     add_executable(fuzz_${name} ${CMAKE_CURRENT_LIST_DIR}/fuzz_main.cpp)
     target_compile_definitions(fuzz_${name} PRIVATE VARN_FUZZ_NAME="${name}")

@@ -1,5 +1,5 @@
-// Fuzz targets for the readers of varn-tool's text files: game records (PGN) and labelled
-// positions. Each reader is a pure function of
+// Fuzz targets for the readers of varn-tool's text files: game records (PGN), labelled
+// positions and the opening file of the match runner. Each reader is a pure function of
 // the text; besides surviving any bytes, what it hands out must be sound, because the
 // tuner and the match runner trust it: every move legal in turn, every position one the
 // engine can play, every line number inside the text.
@@ -17,6 +17,7 @@
 #include "tests/fuzz/support.h"
 #include "tests/fuzz/targets.h"
 #include "tools/varn-tool/labels.h"
+#include "tools/varn-tool/openings.h"
 #include "tools/varn-tool/pgn.h"
 
 namespace fuzz {
@@ -95,6 +96,39 @@ int labelledText(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(lp.pos.psq == computePsq(lp.pos) && lp.pos.phase == computePhase(lp.pos));
   }
   for (const LabelError& error : read.errors) {
+    FUZZ_CHECK(error.line >= 1 && error.line <= lines);
+    FUZZ_CHECK(!error.message.empty());
+  }
+  return 0;
+}
+
+int openingText(const std::uint8_t* data, std::size_t size) {
+  setUp();
+  std::string_view text = textOf(data, size);
+  OpeningSet read = readOpenings(text);
+  const int lines = lineCount(text);
+  int last = 0;
+  for (const Opening& opening : read.openings) {
+    FUZZ_CHECK(opening.line > last && opening.line <= lines);
+    last = opening.line;
+    FUZZ_CHECK(int(opening.moves.size()) <= OPENING_MAX_PLIES);
+    // The match runner sends these to the engines as "position fen ... moves ...": the FEN
+    // must be one the engine reads, each move one it finds and may play.
+    FUZZ_CHECK(opening.fen.find('\0') == std::string::npos && fenHasSide(opening.fen.c_str()));
+    static Position line[OPENING_MAX_PLIES + 1];
+    readFen(line[0], opening.fen.empty() ? START_FEN : opening.fen.c_str());
+    checkPosition(line[0]);
+    int ply = 0;
+    for (const std::string& move : opening.moves) {
+      FUZZ_CHECK(move.find('\0') == std::string::npos);
+      FUZZ_CHECK(textToMove(line[ply], line[ply + 1], move.c_str()));
+      FUZZ_CHECK(positionPlayable(line[ply + 1]));
+      ply++;
+    }
+    Move legal[PERFT_MOVE_BUFFER];
+    FUZZ_CHECK(legalMoves(line[ply], legal) > 0);
+  }
+  for (const OpeningError& error : read.errors) {
     FUZZ_CHECK(error.line >= 1 && error.line <= lines);
     FUZZ_CHECK(!error.message.empty());
   }
