@@ -73,7 +73,9 @@ $(BUILD)/fuzz/Makefile:
 	  -DVARN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
 	  $(CMAKE_FLAGS)
 
+# Configured again first: a target added since the last configure is otherwise unknown.
 fuzz-build: $(BUILD)/fuzz/Makefile
+	cmake $(BUILD)/fuzz >/dev/null
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 
 # The targets at once, each for FUZZ_SECONDS (default 600).
