@@ -47,6 +47,21 @@ void checkPosition(const Position& pos) {
   FUZZ_CHECK(pos.key == computeKey(pos));
 }
 
+// Items come out in the order of their lines, each line inside the text.
+void checkNextLine(int& last, int line, int lines) {
+  FUZZ_CHECK(line > last && line <= lines);
+  last = line;
+}
+
+// Reported lines lie inside the text and say what is wrong with them.
+template <class Errors>
+void checkErrors(const Errors& errors, int lines) {
+  for (const auto& error : errors) {
+    FUZZ_CHECK(error.line >= 1 && error.line <= lines);
+    FUZZ_CHECK(!error.message.empty());
+  }
+}
+
 }  // namespace
 
 int pgnText(const std::uint8_t* data, std::size_t size) {
@@ -71,11 +86,8 @@ int pgnText(const std::uint8_t* data, std::size_t size) {
       line[cur].prev = nullptr;
     }
   }
-  for (const PgnError& error : read.errors) {
-    numbers.push_back(error.game);
-    FUZZ_CHECK(error.line >= 1 && error.line <= lines);
-    FUZZ_CHECK(!error.message.empty());
-  }
+  checkErrors(read.errors, lines);
+  for (const PgnError& error : read.errors) numbers.push_back(error.game);
   // Games are numbered from 1 in the order of the text, each read or left out once.
   std::sort(numbers.begin(), numbers.end());
   for (std::size_t i = 0; i < numbers.size(); i++) FUZZ_CHECK(numbers[i] == int(i) + 1);
@@ -89,16 +101,12 @@ int labelledText(const std::uint8_t* data, std::size_t size) {
   const int lines = lineCount(text);
   int last = 0;
   for (const LabelledPosition& lp : read.positions) {
-    FUZZ_CHECK(lp.line > last && lp.line <= lines);
-    last = lp.line;
+    checkNextLine(last, lp.line, lines);
     FUZZ_CHECK(lp.result == 1 || lp.result == 0.5 || lp.result == 0);
     checkPosition(lp.pos);
     FUZZ_CHECK(lp.pos.psq == computePsq(lp.pos) && lp.pos.phase == computePhase(lp.pos));
   }
-  for (const LabelError& error : read.errors) {
-    FUZZ_CHECK(error.line >= 1 && error.line <= lines);
-    FUZZ_CHECK(!error.message.empty());
-  }
+  checkErrors(read.errors, lines);
   return 0;
 }
 
@@ -109,8 +117,7 @@ int openingText(const std::uint8_t* data, std::size_t size) {
   const int lines = lineCount(text);
   int last = 0;
   for (const Opening& opening : read.openings) {
-    FUZZ_CHECK(opening.line > last && opening.line <= lines);
-    last = opening.line;
+    checkNextLine(last, opening.line, lines);
     FUZZ_CHECK(int(opening.moves.size()) <= OPENING_MAX_PLIES);
     // The match runner sends these to the engines as "position fen ... moves ...": the FEN
     // must be one the engine reads, each move one it finds and may play.
@@ -128,10 +135,7 @@ int openingText(const std::uint8_t* data, std::size_t size) {
     Move legal[PERFT_MOVE_BUFFER];
     FUZZ_CHECK(legalMoves(line[ply], legal) > 0);
   }
-  for (const OpeningError& error : read.errors) {
-    FUZZ_CHECK(error.line >= 1 && error.line <= lines);
-    FUZZ_CHECK(!error.message.empty());
-  }
+  checkErrors(read.errors, lines);
   return 0;
 }
 
