@@ -53,6 +53,8 @@ constexpr int BOOK_MAX_PLY = 1024;    // deeper book positions count as not sear
 // Best score over the moves of pos that lead to searched book positions, and its line in
 // line[0..63] (ended by 0); -BOOK_NONE when no move does. A position already on the line
 // being examined counts as not searched, and so does one more than maxPly plies below pos.
+// The walk examines at most 64 positions per searched position of the book (4096 at
+// least); past that a position counts by its own score (see report.cpp).
 int bookMinimax(const BookTable& book, const Position& pos, Move* line,
                 int maxPly = BOOK_MAX_PLY);
 

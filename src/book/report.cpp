@@ -9,7 +9,16 @@
 // not depend on the way the position was reached, so they are remembered and reused when a
 // transposition leads to the position again; without that a book rich in transpositions
 // costs time exponential in its depth.
+//
+// Cycles defeat the remembering (a result that met a repeated position depends on the line
+// that led to it), and a book whose positions are tangled in many cycles would still take
+// time exponential in its size. So the walk has a budget: it examines at most
+// BOOK_WALK_PER_POSITION positions for each searched position of the book (and
+// BOOK_WALK_MINIMUM in all); a book built from lines needs about one each. Once the budget
+// is spent, each position reached that was not examined counts by its own stored score, as
+// one without searched children, and the report says so on standard error.
 #include <algorithm>
+#include <cinttypes>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -70,9 +79,25 @@ void setLine(Move* line, Move m, const Move* childLine) {
   line[i + 1] = 0;
 }
 
+constexpr std::uint64_t BOOK_WALK_PER_POSITION = 64;
+constexpr std::uint64_t BOOK_WALK_MINIMUM = 4096;
+
+std::uint64_t searchedPositions(const BookTable& book) {
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < book.count; i++) n += book.entries[i].used && book.entries[i].depth;
+  return n;
+}
+
 class BookWalk {
  public:
-  BookWalk(const BookTable& book, int maxPly) : book(book), maxPly(maxPly) {}
+  BookWalk(const BookTable& book, int maxPly)
+      : book(book),
+        maxPly(maxPly),
+        budget(BOOK_WALK_MINIMUM + BOOK_WALK_PER_POSITION * searchedPositions(book)) {}
+
+  // Whether the budget ran out: some results may then be those of a shallower walk.
+  bool cut() const { return cutShort; }
+  std::uint64_t examinedCount() const { return examined; }
 
   Frame& frame(int ply) {
     while (int(frames.size()) <= ply) frames.emplace_back();
@@ -134,7 +159,16 @@ class BookWalk {
       height = r.height;
       std::copy_n(lines.begin() + r.lineAt, r.lineLength, c.line);
       c.line[r.lineLength] = 0;
+    } else if (examined >= budget) {
+      // Past the budget the position counts by its own score, as one without searched
+      // children; nothing above it is remembered.
+      cutShort = true;
+      v = -BOOK_NONE;
+      height = 0;
+      c.line[0] = 0;
+      reach.low = -1;
     } else {
+      examined++;
       Reach below;
       path.push_back(st);
       v = minimax(ply, below);
@@ -161,6 +195,9 @@ class BookWalk {
 
   const BookTable& book;
   int maxPly;
+  std::uint64_t budget;
+  std::uint64_t examined = 0;
+  bool cutShort = false;
   std::deque<Frame> frames;
   std::vector<BookState> path;
   std::unordered_map<BookState, Remembered, BookStateHash> remembered;
@@ -223,6 +260,9 @@ void writeBookReport(const BookTable& book, std::FILE* out) {
       if (list[j].score > list[i].score) std::swap(list[i], list[j]);
   for (const RootLine& r : list) std::fprintf(out, "%5d  %s\n", r.score, r.text);
   std::fflush(out);
+  if (walk.cut())
+    std::fprintf(stderr, "book walk cut after %" PRIu64 " positions: its cycles are too many to "
+                 "follow every line; the positions past it count by their own scores\n", walk.examinedCount());
 }
 
 int bookReport(const char* fileName) {

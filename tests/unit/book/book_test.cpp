@@ -399,3 +399,35 @@ TEST(BookReport, DeepLinesAreCutToTheVariationAndTheDepthLimit) {
     for (int i = 0; i < 63; i++) EXPECT_EQ(line[i], game[std::size_t(i) + 1].last) << i;
   }
 }
+
+// Every position the knights reach in a few plies, all searched: the positions are few, but
+// the lines through their cycles are past counting. The walk stops at its budget, says so,
+// and still scores the first moves (without the budget it would not end in a lifetime).
+TEST(BookReport, TangledCyclesEndAtTheWalkBudget) {
+  TestBook b(1 << 14);
+  Position start{};
+  readFen(start, START_FEN);
+  std::vector<Position> layer{start}, next;
+  std::unordered_set<std::uint64_t> seen{start.key};
+  std::mt19937 rng(7);
+  for (int ply = 0; ply < 4; ply++, layer.swap(next)) {
+    next.clear();
+    for (const Position& pos : layer)
+      for (Move m : legalMoves(pos)) {
+        if (!((pos.pieces[sideToMove(pos)][KNIGHT] >> moveFrom(m)) & 1)) continue;
+        Position child;
+        make(pos, child, m);
+        child.prev = nullptr;
+        if (seen.insert(child.key).second) {
+          b.put(child.key, int(rng() % 101) - 50, 4);
+          next.push_back(child);
+        }
+      }
+  }
+  ::testing::internal::CaptureStderr();
+  std::string out = b.report();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("book walk cut after "), std::string::npos) << err;
+  for (const char* first : {"b1a3", "b1c3", "g1f3", "g1h3"})
+    EXPECT_NE(out.find(std::string("  ") + first + " "), std::string::npos) << first << "\n" << out;
+}
