@@ -114,7 +114,9 @@ bool readLine(std::string_view text, Opening& o, std::string& message) {
   for (std::size_t i = first; i < tokens.size(); ++i) {
     const std::string move(tokens[i]);
     Position next;
-    if (move.size() > 5 || !playMoveText(pos, next, move.c_str())) {
+    // The move reader sees a C string: a NUL byte would hide the rest of the token.
+    if (move.size() > 5 || move.find('\0') != std::string::npos ||
+        !playMoveText(pos, next, move.c_str())) {
       message = "move " + std::to_string(i - first + 1) + " (\"" + move.substr(0, 12) + "\") is not legal";
       return false;
     }

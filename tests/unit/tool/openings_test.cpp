@@ -56,10 +56,12 @@ TEST(Openings, MalformedLinesAreReportedAndSkipped) {
   std::string tooLong;
   for (int i = 0; i < 60; ++i) tooLong += "g1f3 g8f6 f3g1 f6g8 ";  // 240 plies
   text += tooLong + "\ne2e4\n";
+  // A NUL byte glued to a move: the engines would end the command line there.
+  text += std::string("e2e4 e7e5\0 g1f3", 15) + "\ne2e4\n";
   text += std::string("e2e4 \0 e7e5", 11) + "\ne2e4";
 
   const OpeningSet set = readOpenings(text);
-  const int badLines = int(sizeof bad / sizeof bad[0]) + 2;
+  const int badLines = int(sizeof bad / sizeof bad[0]) + 3;
   EXPECT_EQ(int(set.openings.size()), badLines);
   ASSERT_EQ(int(set.errors.size()), badLines);
   for (int i = 0; i < badLines; ++i) {
