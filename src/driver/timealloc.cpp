@@ -28,20 +28,23 @@ constexpr int INFINITE_DEPTH = 100;
 // millisecond. The share keeps the margin in proportion on long moves.
 constexpr double RESERVE_SHARE = 0.01;
 constexpr double RESERVE_MIN = 0.010;
-// A short clock is one whose goal the 5 ms floor would lift: with 0.2 s left and no
-// increment the floor alone would spend the rest in 10 to 40 moves. There the budget is
-// the share the rule without increment takes (2.5 %) of what is left beyond the reserve and
-// a bank kept for the moves still to come: every move also costs the pipe and the
-// interface a millisecond or so that the engine never sees, and the bank of 0.1 s pays for
-// about a hundred of them. With no more than that left the budget is 0: the search ends
-// at its first look at the clock with the best move found by then.
+// A short clock: less than 0.2 s, where without an increment the goal falls below the 5 ms
+// floor, and the floor alone would spend the rest in 10 to 40 moves. With a small increment
+// the goal keeps spending about the whole increment there, so the clock stays where one
+// late wake-up of a loaded machine flags it. On a short clock the budget is the share the
+// rule without increment takes (2.5 %) of what is left beyond the reserve and a bank kept
+// for the moves to come: every move also costs the pipe and the interface a millisecond or
+// so that the engine never sees, and the bank of 0.1 s pays for about a hundred of them; an
+// increment builds the clock up again. With no more than that left the budget is 0: the
+// search ends at its first look at the clock with the best move found by then.
+constexpr double SHORT_CLOCK = 0.2;
 constexpr double SHORT_CLOCK_SHARE = 0.025;
 constexpr double SHORT_CLOCK_BANK = 0.1;
 
-// The budget from the goal of the clock rules: the floor of 5 ms, or with a short clock on
-// the "go" line the share above.
-double budgetFor(double goal, bool clockGiven, double within) {
-  if (goal >= MIN_BUDGET || !clockGiven) return std::max(goal, MIN_BUDGET);
+// The budget from the goal of the clock rules: at least the floor of 5 ms, or on a short
+// clock (named on the "go" line) the share above, if less than the goal.
+double budgetFor(double goal, bool clockGiven, double clock, double within) {
+  if (!clockGiven || clock >= SHORT_CLOCK) return std::max(goal, MIN_BUDGET);
   return std::min(goal, SHORT_CLOCK_SHARE * std::max(0.0, within - SHORT_CLOCK_BANK));
 }
 }  // namespace
@@ -73,11 +76,11 @@ SearchLimits computeLimits(const GoValues& go, int sideToMove) {
     // The margin of 5 moves keeps something in hand for the moves after the control.
     double goal = clock / (movesToGo + 5.0);
     logMessage("We have %8.1f seconds to make %d moves = %8.1f goal\n", clock, movesToGo, goal);
-    return {TIMED_DEPTH, budgetFor(goal, clockGiven, within), within};
+    return {TIMED_DEPTH, budgetFor(goal, clockGiven, clock, within), within};
   }
   double rest = std::max(0.0, clock - increment);
   double goal = increment > INCREMENT_PRESENT ? INCREMENT_SHARE * increment + rest / 30
                                               : INCREMENT_SHARE * increment + 0.025 * rest;
   goal = std::min(goal, MAX_CLOCK_SHARE * clock);
-  return {TIMED_DEPTH, budgetFor(goal, clockGiven, within), within};
+  return {TIMED_DEPTH, budgetFor(goal, clockGiven, clock, within), within};
 }

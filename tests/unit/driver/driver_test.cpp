@@ -151,9 +151,9 @@ TEST(GoCommand, ReadsTheClockAndIncrementOfTheSideToMove) {
 // least 10 ms), whichever rule sets the budget; and with a short clock, instead of the 5 ms
 // floor that would eat it up, a budget that keeps time in hand for the moves to come.
 TEST(ComputeLimits, AnswerLimitAndShortClocks) {
-  auto go = [](double wt, double bt, double mt = 0, int depth = 0) {
+  auto go = [](double wt, double bt, double mt = 0, int depth = 0, double inc = 0) {
     GoValues g;
-    g.wtime = wt, g.btime = bt, g.movetime = mt, g.depth = depth;
+    g.wtime = wt, g.btime = bt, g.movetime = mt, g.depth = depth, g.winc = g.binc = inc;
     g.wtimeGiven = wt >= 0, g.btimeGiven = bt >= 0;  // -1: not on the "go" line
     return g;
   };
@@ -169,6 +169,8 @@ TEST(ComputeLimits, AnswerLimitAndShortClocks) {
       // 2.5 % of what is left beyond the reserve and a bank of 0.1 s, not the 5 ms floor.
       {"short clock", go(0.15, 0.15), WHITE, 0.14, 0.025 * 0.04},
       {"short clock, no more than the bank", go(0.1, 0.1), WHITE, 0.09, 0},
+      {"short clock with an increment", go(0.15, 0.15, 0, 0, 0.01), WHITE, 0.14, 0.025 * 0.04},
+      {"0.2 s with an increment is not short", go(0.2, 0.2, 0, 0, 0.01), WHITE, 0.19, 0.009 + 0.19 / 30},
       {"empty clock: answer at once", go(0, 0), WHITE, -0.01, 0},
       {"movetime less its reserve", go(-1, -1, 0.5), WHITE, 0.49, 0.5},
       {"movetime and a shorter clock", go(0.2, 0.2, 0.5), WHITE, 0.19, 0.5},
