@@ -2,6 +2,8 @@
 // sequential probability ratio test that stops a match once it has decided.
 #pragma once
 
+#include <cmath>
+
 struct Score {
   int wins = 0, draws = 0, losses = 0;  // of the first configuration
   int games() const { return wins + draws + losses; }
@@ -20,7 +22,8 @@ double scoreOfElo(double elo);
 // no games) has no finite bounds: low and high are then -inf or +inf.
 struct EloEstimate {
   double elo = 0, low = 0, high = 0;
-  double margin() const { return (high - low) / 2; }  // the "±" figure
+  // The "±" figure; infinite when a bound is.
+  double margin() const { return std::isfinite(high - low) ? (high - low) / 2 : INFINITY; }
 };
 EloEstimate eloEstimate(const Score& s);
 

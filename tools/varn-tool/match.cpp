@@ -176,8 +176,9 @@ void printSummary(const MatchSettings& m, const RunOptions& o, const Tally& t, d
   const Score& s = t.score;
   const int n = s.games();
   const EloEstimate e = eloEstimate(s);
-  std::printf("%s: %d games, %s against %s at %s, %s\n", o.label, n, m.engines[0].name.c_str(),
-              m.engines[1].name.c_str(), clockText(m).c_str(), durationText(elapsed).c_str());
+  std::printf("%s: %d games%s, %s against %s at %s, %s\n", o.label, n, sprtDecision ? " (stopped by the SPRT)" : "",
+              m.engines[0].name.c_str(), m.engines[1].name.c_str(), clockText(m).c_str(),
+              durationText(elapsed).c_str());
   std::printf("  %s: +%d =%d -%d, score %.1f of %d (%.1f %%), draws %.1f %%\n", m.engines[0].name.c_str(), s.wins,
               s.draws, s.losses, s.wins + 0.5 * s.draws, n, 100.0 * (s.wins + 0.5 * s.draws) / std::max(n, 1),
               100.0 * s.draws / std::max(n, 1));

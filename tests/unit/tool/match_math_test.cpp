@@ -24,6 +24,7 @@ TEST(Elo, EstimateAndInterval) {
   // Every game won: no finite upper bound; no games: no bound at all.
   EXPECT_TRUE(std::isinf(eloEstimate({5, 0, 0}).elo));
   EXPECT_TRUE(std::isinf(eloEstimate({}).margin()));
+  EXPECT_TRUE(std::isinf(eloEstimate({0, 0, 7}).margin()));  // both bounds -inf
   EXPECT_NEAR(scoreOfElo(eloOfScore(0.3)), 0.3, 1e-12);
 }
 
