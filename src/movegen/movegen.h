@@ -132,6 +132,8 @@ int lastMoveThreat(const Position& pos);
 // Static exchange evaluation, in pawn units.
 int see(const Position& pos, Move m, int flip);
 bool seeNegative(const Position& pos, Move m);  // see(pos, m, 0) < 0, found with less work
+// The same with the types of the piece taken (NO_PIECE for none) and of the mover known.
+bool seeNegative(const Position& pos, Move m, int victim, int mover);
 int seeThreat(const Position& pos, Move m, int flip);
 int hangingThreat(const Position& pos);
 

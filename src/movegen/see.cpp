@@ -121,7 +121,12 @@ bool seeNegative(const Position& pos, Move m) {
   const int s = pos.ctm & 1;
   const int f = moveFrom(m), t = moveTo(m);
   const int victim = f == t ? NO_PIECE : pieceTypeOn(pos, s ^ 1, t);
-  const int mover = pieceTypeOn(pos, s, f);
+  return seeNegative(pos, m, victim, pieceTypeOn(pos, s, f));
+}
+
+bool seeNegative(const Position& pos, Move m, int victim, int mover) {
+  const int s = pos.ctm & 1;
+  const int f = moveFrom(m), t = moveTo(m);
   // Taking a piece worth at least the taker cannot lose.
   const int gain = seeValue[victim] - seeValue[mover];
   if (gain >= 0) return false;

@@ -98,7 +98,24 @@ void sortByKey(std::int32_t* a, int count) {
 }
 
 // Most valuable victim first, and for equal victims the least valuable attacker.
-inline int captureKey(int victim, int attacker) { return 16 * victim - 2 * attacker; }
+constexpr int captureKey(int victim, int attacker) { return 16 * victim - 2 * attacker; }
+
+// The keys from 4 (king takes pawn) to 94 (pawn takes king) are exactly the capture keys of the
+// tactical lists (killers are keyed 1 and 2, other quiet moves 0, en passant, which the
+// exchange test skips, 14, promotions and the table move 29998 and up), and each gives back
+// its two types: key = 16 * (victim - 1) + 16 - 2 * attacker.
+constexpr bool isCaptureKey(int key) { return key >= 4 && key <= 94; }
+constexpr int victimOfKey(int key) { return (key >> 4) + 1; }
+constexpr int attackerOfKey(int key) { return (16 - (key & 15)) >> 1; }
+constexpr bool captureKeysDecode() {
+  for (int v = PAWN; v <= KING; v++)
+    for (int a = PAWN; a <= KING; a++) {
+      const int k = captureKey(v, a);
+      if (!isCaptureKey(k) || victimOfKey(k) != v || attackerOfKey(k) != a) return false;
+    }
+  return !isCaptureKey(2) && !isCaptureKey(29998);
+}
+static_assert(captureKeysDecode());
 
 void keyCaptures(MoveGenerator& g) {
   const Position& pos = *g.pos;
@@ -231,7 +248,8 @@ void genInit(const Position& pos, MoveGenerator& g, int mode, Move hashMove, Mov
 Move nextMove(MoveGenerator& g) {
   for (;;) {
     if (g.n < g.count) {
-      const Move m = g.moves[g.n++] & 0xffff;
+      const std::int32_t entry = g.moves[g.n++];
+      const Move m = entry & 0xffff;
       if (g.tc > 3) assertionFailed("g->tc < 4");
       bool tried = false;
       for (int i = 0; i < g.tc; i++) tried |= g.tried[i] == m;
@@ -239,11 +257,16 @@ Move nextMove(MoveGenerator& g) {
       // Losing captures wait for stage 8 (or are dropped where there is none). The exchange
       // test runs only here, for the move about to leave, never for the whole list; en
       // passant, castling and promotions are not tested.
+      // A capture's key names both types, which spares the test two type lookups.
       if ((g.stage == STAGE_CAPTURES || g.stage == STAGE_EVASIONS ||
            g.stage == STAGE_CAPTURES_CHECKS) &&
-          moveKind(m) <= KIND_DOUBLE && seeNegative(*g.pos, m)) {
-        g.moves[g.bad++] = m;  // a slot already consumed
-        continue;
+          moveKind(m) <= KIND_DOUBLE) {
+        const int key = keyOf(entry);
+        if (isCaptureKey(key) ? seeNegative(*g.pos, m, victimOfKey(key), attackerOfKey(key))
+                              : seeNegative(*g.pos, m)) {
+          g.moves[g.bad++] = m;  // a slot already consumed
+          continue;
+        }
       }
       return m;
     }
