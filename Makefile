@@ -102,8 +102,6 @@ speed: all $(BUILD)/rel32-portable/Makefile
 	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32
 	scripts/speed.sh
 
-# make compare: Varn beside Glaurung 2.2 and Toga II (scripts/compare-engines.sh; installs
-# them when missing). The portable 32-bit program is the one callgrind can count.
 # make rel64-v3: the optional 64-bit build for processors of the x86-64-v3 level (2015 on:
 # BMI1/2, AVX2), build/rel64-v3/varn64, searching the same nodes as the baseline build.
 $(BUILD)/rel64-v3/Makefile: | toolchain
@@ -113,9 +111,16 @@ $(BUILD)/rel64-v3/Makefile: | toolchain
 rel64-v3: $(BUILD)/rel64-v3/Makefile
 	cmake --build $(BUILD)/rel64-v3 -j $(JOBS) --target varn64
 
+# make compare: Varn beside Glaurung 2.2 and Toga II (scripts/compare-engines.sh; installs
+# them when missing). The portable 32-bit program is the one callgrind can count; the portable
+# 64-bit one runs beside the rivals, which are generic x86-64 builds without popcnt.
+$(BUILD)/rel64-portable/Makefile: | toolchain
+	cmake -S . -B $(BUILD)/rel64-portable -DVARN_BITS=64 -DVARN_POPCNT=OFF $(CMAKE_FLAGS)
+
 .PHONY: compare
-compare: all $(BUILD)/rel32-portable/Makefile
+compare: all $(BUILD)/rel32-portable/Makefile $(BUILD)/rel64-portable/Makefile
 	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32
+	cmake --build $(BUILD)/rel64-portable -j $(JOBS) --target varn64
 	scripts/compare-engines.sh
 
 clean:
