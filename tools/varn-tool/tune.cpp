@@ -13,9 +13,10 @@
 // 4. The result scale K of the prediction sigmoid(K * eval) is fitted once, with the
 //    starting weights, to the training positions (or given with -k).
 // 5. Local search over the 86 numbers (the method hand-written evaluations are usually
-//    tuned with): each number in turn is moved up by its step and, failing that, down; a
-//    move is kept when it lowers the training error, the mean square of result minus
-//    prediction. A number that moves neither way has its step halved (down to 1). After
+//    tuned with): each number in turn is moved up by its step (at first a twentieth of its
+//    value, at least 1) and, failing that, down; a move is kept when it lowers the training
+//    error, the mean square of result minus prediction. A number that moves neither way has
+//    its step halved (down to 1). After
 //    each pass over all numbers the validation error is measured; the search stops when it
 //    has not improved for two passes, and the weights with the best validation error are
 //    written.
@@ -171,7 +172,7 @@ Fit localSearch(const Options& o, std::vector<Sample>& train, std::vector<Sample
 
   int step[N], direction[N];
   for (int i = 0; i < N; i++) {
-    step[i] = std::max(1, std::abs(tunedNumber(i)) / 10);
+    step[i] = std::max(1, std::abs(tunedNumber(i)) / 20);
     direction[i] = 1;
   }
   std::fprintf(stderr, "tune: pass 0: training error %.6f, validation error %.6f\n", f.trainBefore, f.validBefore);
