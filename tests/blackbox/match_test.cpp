@@ -92,7 +92,9 @@ TEST(Match, ShortMatchWritesPgnThatReadsBack) {
 }
 
 // Engines that break the rules, as small shell scripts: each loses both of its games by the
-// fault it makes, the PGN says how, and the exit status is 1.
+// fault it makes, the PGN says how, and the exit status is 1. The clock of a second leaves
+// varn64 (sanitized, on a loaded machine) far more than its first move needs, so only the
+// script can lose on time.
 TEST(Match, FaultsLoseTheGameAndSetTheExitStatus) {
   struct Case {
     const char* onGo;         // what the script does on "go"
@@ -103,7 +105,7 @@ TEST(Match, FaultsLoseTheGameAndSetTheExitStatus) {
       {"echo 'bestmove e2e5'", "rules infraction", "illegal move 2,"},
       {"echo 'bestmove 0000'", "rules infraction", "illegal move 2,"},
       {"exit 3", "abandoned", "crash or no answer 2,"},
-      {"sleep 1; echo 'bestmove e7e5'", "time forfeit", "loss on time 2)"},
+      {"sleep 2; echo 'bestmove e7e5'", "time forfeit", "loss on time 2)"},
   };
   setUpLibrary();
   for (const Case& c : cases) {
@@ -113,7 +115,7 @@ TEST(Match, FaultsLoseTheGameAndSetTheExitStatus) {
                                "    uci) echo uciok ;;\n    isready) echo readyok ;;\n    go*) " + c.onGo +
                                " ;;\n    quit) exit 0 ;;\n  esac\ndone\n");
     ASSERT_EQ(chmod(dir.file("engine.sh").c_str(), 0755), 0);
-    bb::Engine tool(bb::programPath("varn-tool"), {"match", "-games", "2", "-tc", "0.3+0", "-pgn", dir.file("out.pgn"),
+    bb::Engine tool(bb::programPath("varn-tool"), {"match", "-games", "2", "-tc", "1+0", "-pgn", dir.file("out.pgn"),
                                                    dir.file("engine.sh"), bb::programPath("varn64")});
     ASSERT_TRUE(tool.started()) << tool.error();
     std::string all;
