@@ -2,8 +2,10 @@
 // with a material-only personality, so that the games end soon), the PGN read back by the
 // tool's PGN reader (every move legal, the result agreeing with the Result tag), the end
 // position checked against the Termination tag, and the exit status against the faults.
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,6 +132,33 @@ TEST(Match, FaultsLoseTheGameAndSetTheExitStatus) {
       EXPECT_EQ(tag(g, "Result"), tag(g, "White") == "engine.sh" ? "0-1" : "1-0");
     }
   }
+}
+
+// Ctrl-C during a match: the games in progress are abandoned, the finished ones are in the
+// PGN and the summary, and the exit status says the run was interrupted. The engines run in
+// their own process group, so only the runner gets the signal here as it would from a
+// terminal.
+TEST(Match, InterruptEndsWithTheSummaryOfTheGamesPlayed) {
+  setUpLibrary();
+  bb::TempDir dir;
+  bb::Engine tool(bb::programPath("varn-tool"), {"match", "-games", "200", "-tc", "1+0.01", "-concurrency", "2",
+                                                 "-maxplies", "30", "-pgn", dir.file("out.pgn"),
+                                                 bb::programPath("varn64")});
+  ASSERT_TRUE(tool.started()) << tool.error();
+  std::string all;
+  ASSERT_TRUE(tool.waitFor("game 1:", nullptr, nullptr, 120000));
+  ASSERT_EQ(::kill(tool.pid(), SIGINT), 0);
+  for (std::string line; tool.readLine(line, 60000);) all += line + "\n";
+  EXPECT_EQ(tool.wait(60000), 128 + SIGINT) << all;
+  EXPECT_NE(tool.readStderr().find("interrupted: the games in progress were abandoned"), std::string::npos);
+  std::smatch summary;
+  ASSERT_TRUE(std::regex_search(all, summary, std::regex("match: (\\d+) games \\(interrupted\\)"))) << all;
+  const int played = std::stoi(summary[1]);
+  EXPECT_GE(played, 1);
+  EXPECT_LT(played, 200);
+  const PgnText pgn = readPgn(dir.read("out.pgn"));
+  EXPECT_TRUE(pgn.errors.empty());
+  EXPECT_EQ(int(pgn.games.size()), played);
 }
 
 }  // namespace

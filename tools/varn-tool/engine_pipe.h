@@ -26,8 +26,10 @@ class EnginePipe {
   ~EnginePipe() { stop(); }
 
   // Starts the program with no arguments. Its standard error is inherited, or appended to
-  // the file errorPath when one is given ("/dev/null" to discard it).
-  bool start(const std::string& program, const char* errorPath = nullptr) {
+  // the file errorPath when one is given ("/dev/null" to discard it). With ownGroup the
+  // program runs in a process group of its own, out of reach of the terminal's Ctrl-C: the
+  // caller that traps the signal ends its engines itself.
+  bool start(const std::string& program, const char* errorPath = nullptr, bool ownGroup = false) {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0) return false;
     if (pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -38,6 +40,7 @@ class EnginePipe {
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
+      if (ownGroup) setpgid(0, 0);
       dup2(toChild[0], 0);
       dup2(fromChild[1], 1);
       close(toChild[0]);

@@ -6,6 +6,7 @@
 //
 // varn-tool selfplay is the same runner with the defaults of the command it replaced
 // (varn64 against varn32, 2 games at 2+0.05, one at a time).
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,17 @@
 #include "tools/varn-tool/tool.h"
 
 namespace {
+
+// Set by the first Ctrl-C (SIGINT) or SIGTERM, and by the SPRT once it has decided: no new
+// game starts and the games in progress are abandoned after the move being thought. The
+// signal's number is kept for the exit status; a second signal ends the runner at once.
+std::atomic<bool> stopGames{false};
+volatile sig_atomic_t interruptedBy = 0;
+
+void onInterrupt(int sig) {
+  stopGames = true;
+  interruptedBy = sig;
+}
 
 // The engine's game history holds 1024 positions: the opening and the game must fit.
 constexpr int MAX_PLIES_LIMIT = 1000 - OPENING_MAX_PLIES;
@@ -176,7 +188,8 @@ void printSummary(const MatchSettings& m, const RunOptions& o, const Tally& t, d
   const Score& s = t.score;
   const int n = s.games();
   const EloEstimate e = eloEstimate(s);
-  std::printf("%s: %d games%s, %s against %s at %s, %s\n", o.label, n, sprtDecision ? " (stopped by the SPRT)" : "",
+  std::printf("%s: %d games%s, %s against %s at %s, %s\n", o.label, n,
+              sprtDecision ? " (stopped by the SPRT)" : interruptedBy ? " (interrupted)" : "",
               m.engines[0].name.c_str(), m.engines[1].name.c_str(), clockText(m).c_str(),
               durationText(elapsed).c_str());
   std::printf("  %s: +%d =%d -%d, score %.1f of %d (%.1f %%), draws %.1f %%\n", m.engines[0].name.c_str(), s.wins,
@@ -279,7 +292,15 @@ int runMatch(MatchSettings& m, const RunOptions& o) {
 
   const bool tty = isatty(2);
   std::atomic<int> nextGame{0};
-  std::atomic<bool> stop{false};
+  std::atomic<bool>& stop = stopGames;
+  stop = false;
+  interruptedBy = 0;
+  struct sigaction interrupt {};
+  interrupt.sa_handler = onInterrupt;
+  interrupt.sa_flags = SA_RESETHAND;  // the second signal takes its default action
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
+  sigaction(SIGTERM, &interrupt, nullptr);
   std::mutex resultsLock;
   Tally tally;
   int sprtDecision = 0;
@@ -321,10 +342,16 @@ int runMatch(MatchSettings& m, const RunOptions& o) {
   std::vector<std::thread> workers;
   for (int i = 0; i < o.concurrency; ++i) workers.emplace_back(worker);
   for (std::thread& t : workers) t.join();
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
   if (tty) std::fprintf(stderr, "\n");
   if (pgn) std::fclose(pgn);
+  if (interruptedBy)
+    std::fprintf(stderr, "%s: interrupted: the games in progress were abandoned, %d games were played\n", o.label,
+                 tally.score.games());
 
   printSummary(m, o, tally, EnginePipe::now() - start, sprtDecision);
+  if (interruptedBy) return 128 + interruptedBy;
   const int faults = tally.faultsBy[0] + tally.faultsBy[1];
   return faults ? 1 : 0;
 }
@@ -360,7 +387,9 @@ int matchUsage() {
                "  -stderr FILE        append the engines' standard error to FILE (default: discarded)\n"
                "  -v                  print each game in PGN as it ends\n"
                "  Each opening is played twice, the colours swapped. The exit status is 1 when a game\n"
-               "  ended by a fault (illegal move, crash or no answer, loss on time), 2 on bad input.\n");
+               "  ended by a fault (illegal move, crash or no answer, loss on time), 2 on bad input.\n"
+               "  Ctrl-C (or SIGTERM) abandons the games in progress and prints the summary of those\n"
+               "  played (exit status 130, or 143); a second Ctrl-C ends the runner at once.\n");
   return 2;
 }
 

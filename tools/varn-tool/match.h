@@ -64,7 +64,8 @@ struct GameRecord {
 constexpr int FIRST_DOWN_PLIES = 4;
 
 // Plays one game; engine `white` has white. Sets every field but number. A set `stop`
-// ends the game before its next move as Ending::Aborted.
+// ends the game as Ending::Aborted before the next move is asked for, or as soon as the
+// engine thinking answers.
 GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, const std::atomic<bool>& stop);
 
 // What an engine said when its options were set: the "info string ..." lines of the

@@ -49,7 +49,7 @@ constexpr double DEPTH_TIMEOUT = 120.0;  // seconds for a fixed-depth move
 // info when it is given.
 bool startEngine(EnginePipe& e, const EngineConfig& c, const std::string& errors, std::vector<std::string>* info) {
   std::string reply;
-  if (!e.start(c.program, errors.c_str()) || !e.send("uci") || !e.waitFor("uciok", reply, START_TIMEOUT)) return false;
+  if (!e.start(c.program, errors.c_str(), true) || !e.send("uci") || !e.waitFor("uciok", reply, START_TIMEOUT)) return false;
   for (const auto& [name, value] : c.options) e.send("setoption name " + name + " value " + value);
   if (!c.personality.empty()) e.send("setoption name personalityFile value " + c.personality);
   e.send("ucinewgame");
@@ -187,6 +187,10 @@ GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, c
     std::string reply;
     const bool answered = e.waitFor("bestmove", reply, m.depth > 0 ? DEPTH_TIMEOUT : clock[colour] + margin);
     const double used = EnginePipe::now() - t0;
+    if (stop) {
+      r.ending = Ending::Aborted;
+      return r;
+    }
     if (!answered && (e.ended() || m.depth > 0)) {
       r.ending = Ending::Crash;
       r.winner = 1 - mover;
