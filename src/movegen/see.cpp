@@ -135,7 +135,17 @@ bool seeNegative(const Position& pos, Move m, int victim, int mover) {
   const int o = s ^ 1;
   if (pos.pieces[o][PAWN] & pawnCapturers.on[t][o]) return gain + recaptureValue[PAWN] < 0 ||
                                                       playOut(pos, s, f, t, victim, mover, seeValue) < 0;
-  if ((pos.pieces[o][KNIGHT] & knightAttacks[t]) && gain + recaptureValue[KNIGHT] < 0) return true;
+  const Bitboard* p = pos.pieces[o];
+  if (p[KNIGHT] & knightAttacks[t]) {
+    if (gain + recaptureValue[KNIGHT] < 0) return true;
+  } else {
+    // No recapture at all, with the mover gone from f: s keeps the victim. (Every piece the
+    // play-out could find first is one of these.)
+    const Bitboard occ = occupied(pos) & ~squareBit(f);
+    if (!(p[KING] & kingAttacks[t]) && !((p[QUEEN] | p[BISHOP]) & bishopAttacks(t, occ)) &&
+        !((p[QUEEN] | p[ROOK]) & rookAttacks(t, occ)))
+      return false;
+  }
   return playOut(pos, s, f, t, victim, mover, seeValue) < 0;
 }
 
