@@ -130,23 +130,27 @@ bool seeNegative(const Position& pos, Move m, int victim, int mover) {
   // Taking a piece worth at least the taker cannot lose.
   const int gain = seeValue[victim] - seeValue[mover];
   if (gain >= 0) return false;
-  // The opponent's cheapest recapture caps the value: after it, s wins back at most the
-  // recapturing piece. A pawn or a knight that can take on t is found with one table read.
+  // The opponent's first recapture, chosen as the play-out chooses it, caps the value: after
+  // it, s wins back at most the recapturing piece. Without one, s keeps the victim.
   const int o = s ^ 1;
-  if (pos.pieces[o][PAWN] & pawnCapturers.on[t][o]) return gain + recaptureValue[PAWN] < 0 ||
-                                                      playOut(pos, s, f, t, victim, mover, seeValue) < 0;
   const Bitboard* p = pos.pieces[o];
-  if (p[KNIGHT] & knightAttacks[t]) {
-    if (gain + recaptureValue[KNIGHT] < 0) return true;
+  int first;
+  if (p[PAWN] & pawnCapturers.on[t][o]) {
+    first = PAWN;
+  } else if (p[KNIGHT] & knightAttacks[t]) {
+    first = KNIGHT;
   } else {
-    // No recapture at all, with the mover gone from f: s keeps the victim. (Every piece the
-    // play-out could find first is one of these.)
-    const Bitboard occ = occupied(pos) & ~squareBit(f);
-    if (!(p[KING] & kingAttacks[t]) && !((p[QUEEN] | p[BISHOP]) & bishopAttacks(t, occ)) &&
-        !((p[QUEEN] | p[ROOK]) & rookAttacks(t, occ)))
-      return false;
+    // The lowest slider of a type, and only if its line to t is clear once the mover has left.
+    const Bitboard T = squareBit(t), occ = occupied(pos) & ~(squareBit(f) | T);
+    const Bitboard b = p[BISHOP] & diagonalLines[t] & ~T, r = p[ROOK] & straightLines[t] & ~T;
+    const Bitboard q = p[QUEEN] & queenLines[t] & ~T;
+    if (b && !(between[lowBit(b)][t] & occ)) first = BISHOP;
+    else if (r && !(between[lowBit(r)][t] & occ)) first = ROOK;
+    else if (q && !(between[lowBit(q)][t] & occ)) first = QUEEN;
+    else if (p[KING] & kingAttacks[t]) first = KING;
+    else return false;
   }
-  return playOut(pos, s, f, t, victim, mover, seeValue) < 0;
+  return gain + recaptureValue[first] < 0 || playOut(pos, s, f, t, victim, mover, seeValue) < 0;
 }
 
 int seeThreat(const Position& pos, Move m, int flip) { return exchange(pos, m, flip, threatValue); }
