@@ -36,15 +36,11 @@ inline int roundTwentyFourth(int s) {
   return s >= 0 ? q : -q;
 }
 
-// The evaluation proper. With Trace the terms are also written to a breakdown and the
-// evalCache is left alone; without it every trace statement compiles away.
+// The evaluation proper, after the evalCache has missed (evaluate probes it). With Trace the
+// terms are also written to a breakdown and the evalCache is left alone; without it every
+// trace statement compiles away.
 template <bool Trace>
 int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
-  // 1. Cache.
-  EvalCacheEntry& slot = evalCache[pos.key & (EVAL_CACHE_SIZE - 1)];
-  if constexpr (!Trace)
-    if (slot.key == pos.key) return slot.score;
-
   // 2. Pawn structure (also for the positions answered by the table below, so that their
   // structure is in the Etable).
   const EtableEntry* entry;
@@ -204,15 +200,25 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
   } else {
     (void)blended;
     // 10. Store.
+    EvalCacheEntry& slot = evalCache[pos.key & (EVAL_CACHE_SIZE - 1)];
     slot.key = pos.key;
     slot.score = result;
   }
   return result;
 }
 
+// Out of line, so that a cache answer (more than half of the calls in a search) pays for
+// none of the registers and stack the full evaluation saves and restores.
+[[gnu::noinline]] int evaluateUncached(const Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+
 }  // namespace
 
-int evaluate(const Position& pos) { return evaluateImpl<false>(pos, nullptr); }
+int evaluate(const Position& pos) {
+  // 1. Cache.
+  const EvalCacheEntry& slot = evalCache[pos.key & (EVAL_CACHE_SIZE - 1)];
+  if (slot.key == pos.key) return slot.score;
+  return evaluateUncached(pos);
+}
 
 int evaluateBreakdown(const Position& pos, EvalBreakdown& out) {
   out = EvalBreakdown{};
