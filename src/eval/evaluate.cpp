@@ -36,6 +36,95 @@ inline int roundTwentyFourth(int s) {
   return s >= 0 ? q : -q;
 }
 
+// The piece terms of colour c (step 4), one copy per colour so that every colour-indexed
+// table and set is a fixed address. Returns acc[c]; material is m[c].
+template <bool Trace, int c>
+[[gnu::always_inline]] inline ScorePair pieceTerms(const Position& pos, const EtableEntry& entry,
+                                                   Bitboard occ, const Bitboard (&pawnAtt)[2],
+                                                   int& material, EvalBreakdown* bd) {
+  constexpr int E = c ^ 1;
+  const Bitboard own = pos.pieces[c][PAWN], enemy = pos.pieces[E][PAWN];
+  ScorePair acc = 0;
+  auto add = [&](EvalTerm term, ScorePair v) {
+    acc = addPair(acc, v);
+    if constexpr (Trace) bd->term[term][c] = addPair(bd->term[term][c], v);
+  };
+
+  // A position without a king (only a hand-made one) reads square 63 instead of nothing.
+  const Bitboard zone = kingAttacks[lowBit(pos.pieces[E][KING] | squareBit(63))];
+  // Squares count for mobility unless an own pawn stands there or an enemy pawn guards
+  // them; an enemy piece on a guarded square still counts.
+  const Bitboard M = ~own & (~pawnAtt[E] | (pos.pieces[E][ALL] ^ enemy));
+  const int ownPawns = popCount(own);
+  int attack = 0;
+  int m = 0;
+
+  // 4.1 Advanced passed pawns: free when the step is safe, else blocked.
+  for (int i = 0; i < 8 && entry.passers[c][i]; i++) {
+    const int sq = entry.passers[c][i];
+    const int stop = c == WHITE ? sq + 8 : sq - 8;
+    const bool blocked =
+        (occ & squareBit(stop)) || see(pos, makeMove(sq, stop), sideToMove(pos) ^ c) < 0;
+    add(TERM_PASSED, blocked ? passedBlocked[c][sq] : passedFree[c][sq]);
+  }
+
+  // 4.2 Knights.
+  for (Bitboard b = pos.pieces[c][KNIGHT]; b;) {
+    const Bitboard a = knightAttacks[popLowBit(b)];
+    add(TERM_MOBILITY, knightMobility[popCount(a & M)]);
+    add(TERM_PIECES, knightPawns[ownPawns]);
+    if (a & zone) attack += kingAttackWeight[KNIGHT];
+    m += 24;
+  }
+
+  // 4.3 Bishops.
+  for (Bitboard b = pos.pieces[c][BISHOP]; b;) {
+    const int sq = popLowBit(b);
+    const Bitboard a = bishopAttacks(sq, occ);
+    add(TERM_MOBILITY, bishopMobility[popCount(a & M)]);
+    if (a & zone) attack += kingAttackWeight[BISHOP];
+    m += 28;
+    const Bitboard sameColour = isLightSquare(sq) ? LIGHT_SQUARES : DARK_SQUARES;
+    add(TERM_PIECES, bishopSameColour[popCount(own & sameColour)]);
+    add(TERM_PIECES, bishopOtherColour[popCount(own & ~sameColour)]);
+  }
+
+  // 4.4 Rooks.
+  int rooks = 0;
+  for (Bitboard b = pos.pieces[c][ROOK]; b;) {
+    const int sq = popLowBit(b);
+    rooks++;
+    add(TERM_PIECES, rookPawns[ownPawns]);
+    const Bitboard file = fileSets.file[sq & 7];
+    if (!(file & own)) add(TERM_PIECES, evalParams[file & enemy ? P_RHALF : P_ROPEN]);
+    const Bitboard a = rookAttacks(sq, occ);
+    add(TERM_MOBILITY, rookMobility[popCount(a & M)]);
+    if (a & zone) attack += kingAttackWeight[ROOK];
+    m += 40;
+  }
+
+  // 4.5 Queens: one king-attack weight per queen, however many lines reach the zone.
+  for (Bitboard b = pos.pieces[c][QUEEN]; b;) {
+    const int sq = popLowBit(b);
+    // The diagonal and the straight attacks never share a square: one count serves.
+    const Bitboard a = bishopAttacks(sq, occ) | rookAttacks(sq, occ);
+    add(TERM_MOBILITY, queenMobility[popCount(a & M)]);
+    if (a & zone) attack += kingAttackWeight[QUEEN];
+    m += 72;
+  }
+
+  // 4.6 Redundant heavy pieces.
+  if (rooks >= 2) add(TERM_PIECES, evalParams[P_RPAIR]);
+  if (rooks >= 1 && pos.pieces[c][QUEEN]) add(TERM_PIECES, evalParams[P_QPAIR]);
+
+  // 4.7 King attack; only many promoted pieces can pass the flat end of the curve.
+  if (attack > KING_ATTACK_SIZE - 1) attack = KING_ATTACK_SIZE - 1;
+  add(TERM_KING_ATTACK, kingAttack[attack]);
+  if constexpr (Trace) bd->kingAttackSum[c] = attack;
+  material = m;
+  return acc;
+}
+
 // The evaluation proper, after the evalCache has missed (evaluate probes it). With Trace the
 // terms are also written to a breakdown and the evalCache is left alone; without it every
 // trace statement compiles away.
@@ -63,89 +152,17 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
     return v;
   }
 
-  ScorePair acc[2] = {0, 0};
-  int material[2] = {0, 0};
-  auto add = [&](int c, EvalTerm term, ScorePair v) {
-    acc[c] = addPair(acc[c], v);
-    if constexpr (Trace) bd->term[term][c] = addPair(bd->term[term][c], v);
-  };
-
   const Bitboard occ = occupied(pos);
   const Bitboard pawnAtt[2] = {pawnAttacks(P[WHITE], WHITE), pawnAttacks(P[BLACK], BLACK)};
 
   // 4. Pieces.
-  for (int c = 0; c < 2; c++) {
-    const int E = c ^ 1;
-    // A position without a king (only a hand-made one) reads square 63 instead of nothing.
-    const Bitboard zone = kingAttacks[lowBit(pos.pieces[E][KING] | squareBit(63))];
-    // Squares count for mobility unless an own pawn stands there or an enemy pawn guards
-    // them; an enemy piece on a guarded square still counts.
-    const Bitboard M = ~P[c] & (~pawnAtt[E] | (pos.pieces[E][ALL] ^ P[E]));
-    const int ownPawns = popCount(P[c]);
-    int attack = 0;
-
-    // 4.1 Advanced passed pawns: free when the step is safe, else blocked.
-    for (int i = 0; i < 8 && entry->passers[c][i]; i++) {
-      int sq = entry->passers[c][i];
-      int stop = c == WHITE ? sq + 8 : sq - 8;
-      bool blocked = (occ & squareBit(stop)) || see(pos, makeMove(sq, stop), stm ^ c) < 0;
-      add(c, TERM_PASSED, blocked ? passedBlocked[c][sq] : passedFree[c][sq]);
-    }
-
-    // 4.2 Knights.
-    for (Bitboard b = pos.pieces[c][KNIGHT]; b;) {
-      Bitboard a = knightAttacks[popLowBit(b)];
-      add(c, TERM_MOBILITY, knightMobility[popCount(a & M)]);
-      add(c, TERM_PIECES, knightPawns[ownPawns]);
-      if (a & zone) attack += kingAttackWeight[KNIGHT];
-      material[c] += 24;
-    }
-
-    // 4.3 Bishops.
-    for (Bitboard b = pos.pieces[c][BISHOP]; b;) {
-      int sq = popLowBit(b);
-      Bitboard a = bishopAttacks(sq, occ);
-      add(c, TERM_MOBILITY, bishopMobility[popCount(a & M)]);
-      if (a & zone) attack += kingAttackWeight[BISHOP];
-      material[c] += 28;
-      Bitboard sameColour = isLightSquare(sq) ? LIGHT_SQUARES : DARK_SQUARES;
-      add(c, TERM_PIECES, bishopSameColour[popCount(P[c] & sameColour)]);
-      add(c, TERM_PIECES, bishopOtherColour[popCount(P[c] & ~sameColour)]);
-    }
-
-    // 4.4 Rooks.
-    int rooks = 0;
-    for (Bitboard b = pos.pieces[c][ROOK]; b;) {
-      int sq = popLowBit(b);
-      rooks++;
-      add(c, TERM_PIECES, rookPawns[ownPawns]);
-      Bitboard file = fileSets.file[sq & 7];
-      if (!(file & P[c])) add(c, TERM_PIECES, evalParams[file & P[E] ? P_RHALF : P_ROPEN]);
-      Bitboard a = rookAttacks(sq, occ);
-      add(c, TERM_MOBILITY, rookMobility[popCount(a & M)]);
-      if (a & zone) attack += kingAttackWeight[ROOK];
-      material[c] += 40;
-    }
-
-    // 4.5 Queens: one king-attack weight per queen, however many lines reach the zone.
-    for (Bitboard b = pos.pieces[c][QUEEN]; b;) {
-      int sq = popLowBit(b);
-      // The diagonal and the straight attacks never share a square: one count serves.
-      const Bitboard a = bishopAttacks(sq, occ) | rookAttacks(sq, occ);
-      add(c, TERM_MOBILITY, queenMobility[popCount(a & M)]);
-      if (a & zone) attack += kingAttackWeight[QUEEN];
-      material[c] += 72;
-    }
-
-    // 4.6 Redundant heavy pieces.
-    if (rooks >= 2) add(c, TERM_PIECES, evalParams[P_RPAIR]);
-    if (rooks >= 1 && pos.pieces[c][QUEEN]) add(c, TERM_PIECES, evalParams[P_QPAIR]);
-
-    // 4.7 King attack; only many promoted pieces can pass the flat end of the curve.
-    if (attack > KING_ATTACK_SIZE - 1) attack = KING_ATTACK_SIZE - 1;
-    add(c, TERM_KING_ATTACK, kingAttack[attack]);
-    if constexpr (Trace) bd->kingAttackSum[c] = attack;
-  }
+  int material[2];
+  ScorePair acc[2] = {pieceTerms<Trace, WHITE>(pos, *entry, occ, pawnAtt, material[WHITE], bd),
+                      pieceTerms<Trace, BLACK>(pos, *entry, occ, pawnAtt, material[BLACK], bd)};
+  auto add = [&](int c, EvalTerm term, ScorePair v) {
+    acc[c] = addPair(acc[c], v);
+    if constexpr (Trace) bd->term[term][c] = addPair(bd->term[term][c], v);
+  };
 
   // 5. Pawns against pieces.
   const Bitboard W = P[WHITE], B = P[BLACK];
