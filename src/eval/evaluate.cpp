@@ -36,6 +36,15 @@ inline int roundTwentyFourth(int s) {
   return s >= 0 ? q : -q;
 }
 
+// v / 10 rounded to the nearest integer, halves away from zero: (v + 5) / 10 for v >= 0 and
+// -((5 - v) / 10) below, on the magnitude with the sign put back by masks (the sign of a
+// score is a coin toss to the branch predictor).
+inline int roundTenth(int v) {
+  const std::uint32_t neg = v < 0 ? ~0u : 0u;
+  const std::uint32_t q = (((std::uint32_t(v) ^ neg) - neg) + 5u) / 10u;
+  return int((q ^ neg) - neg);
+}
+
 // The piece terms of colour c (step 4), one copy per colour so that every colour-indexed
 // table and set is a fixed address. Returns acc[c]; material is m[c].
 template <bool Trace, int c>
@@ -198,7 +207,7 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
 
   // 9. Side to move and tempo, then centipawns rounded with halves away from zero.
   const int v = stm == WHITE ? r + tempo[ph] : tempo[ph] - r;
-  const int result = v >= 0 ? (v + 5) / 10 : -((5 - v) / 10);
+  const int result = roundTenth(v);
 
   if constexpr (Trace) {
     bd->kpk = false;
