@@ -86,16 +86,20 @@ template <bool Trace, int c>
     m += 24;
   }
 
-  // 4.3 Bishops.
-  for (Bitboard b = pos.pieces[c][BISHOP]; b;) {
-    const int sq = popLowBit(b);
-    const Bitboard a = bishopAttacks(sq, occ);
-    add(TERM_MOBILITY, bishopMobility[popCount(a & M)]);
-    if (a & zone) attack += kingAttackWeight[BISHOP];
-    m += 28;
-    const Bitboard sameColour = isLightSquare(sq) ? LIGHT_SQUARES : DARK_SQUARES;
-    add(TERM_PIECES, bishopSameColour[popCount(own & sameColour)]);
-    add(TERM_PIECES, bishopOtherColour[popCount(own & ~sameColour)]);
+  // 4.3 Bishops. The own pawns on each square colour are counted once for all bishops, and
+  // each bishop takes its pair of colour terms by the colour of its square.
+  if (const Bitboard bishops = pos.pieces[c][BISHOP]) {
+    const int light = popCount(own & LIGHT_SQUARES), dark = popCount(own & DARK_SQUARES);
+    const ScorePair pawnColours[2] = {addPair(bishopSameColour[dark], bishopOtherColour[light]),
+                                      addPair(bishopSameColour[light], bishopOtherColour[dark])};
+    for (Bitboard b = bishops; b;) {
+      const int sq = popLowBit(b);
+      const Bitboard a = bishopAttacks(sq, occ);
+      add(TERM_MOBILITY, bishopMobility[popCount(a & M)]);
+      if (a & zone) attack += kingAttackWeight[BISHOP];
+      m += 28;
+      add(TERM_PIECES, pawnColours[isLightSquare(sq)]);
+    }
   }
 
   // 4.4 Rooks.
