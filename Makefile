@@ -2,31 +2,73 @@
 # build of each word size (address and undefined behaviour) and, for `make fuzz`, a clang
 # build of the libFuzzer programs. The release programs land at build/varn64, build/varn32
 # and build/varn-tool.
+#
+# The release engine programs are profile-guided: each release folder F has an instrumented
+# twin, build/pgo-F, whose program searches the training positions (bench/train.txt, seconds
+# per program; PGO_TRAIN names another file of positions) to write the profile that F is
+# built from. `make PGO=off` builds without it.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PGO ?= off
+PGO_TRAIN ?= $(CURDIR)/bench/train.txt
 BUILD := $(CURDIR)/build
 FUZZ_SECONDS ?= 600
 # The libFuzzer programs (tests/fuzz/tests.cmake builds one per name); `make fuzz
 # FUZZ_TARGETS="uci fen"` runs only those.
 FUZZ_TARGETS ?= uci ucisearch fen movetext personality book pgn labels openings
 
+ifeq ($(PGO),on)
+PGO_ON := 1
+else ifneq ($(PGO),off)
+$(error PGO must be on or off, not $(PGO))
+endif
+
 # The black-box tests run from the 64-bit release build; these point them at other programs.
 SANITIZED_PROGRAMS = VARN64=$(BUILD)/asan/varn64 VARN32=$(BUILD)/asan32/varn32 \
                      VARN_TOOL=$(BUILD)/asan/varn-tool VARN_SANITIZED=1
 
 .PHONY: all toolchain rel64 rel32 asan asan32 run test test-release test-asan fuzz fuzz-build \
-        bench clean
+        bench clean FORCE
 
 all: rel64 rel32
 
 toolchain:
 	@scripts/ensure-toolchain.sh
 
-$(BUILD)/rel64/Makefile: | toolchain
-	cmake -S . -B $(BUILD)/rel64 -DVARN_BITS=64 -DVARN_BIN_DIR=$(BUILD) $(CMAKE_FLAGS)
+# The settings every release folder is configured with; a change configures them again.
+$(BUILD)/release-settings: FORCE
+	@mkdir -p $(BUILD)
+	@echo "PGO=$(PGO) CMAKE_FLAGS=$(CMAKE_FLAGS)" | cmp -s - $@ || \
+	  echo "PGO=$(PGO) CMAKE_FLAGS=$(CMAKE_FLAGS)" >$@
 
-$(BUILD)/rel32/Makefile: | toolchain
-	cmake -S . -B $(BUILD)/rel32 -DVARN_BITS=32 -DVARN_BIN_DIR=$(BUILD) $(CMAKE_FLAGS)
+# $(call release_folder,NAME,CMAKE_ARGS,PROGRAM): the rule that configures the release folder
+# build/NAME (make NAME-configured) and, with PGO=on, its instrumented twin build/pgo-NAME and
+# the training run of that folder's PROGRAM (make pgo-NAME; skipped while the profile is newer
+# than the program and the positions). The twin is configured exactly as the folder itself,
+# so that each object's profile matches the code it is used for, but keeps its program in
+# its own folder.
+define release_folder
+$(BUILD)/$(1)/Makefile: $(BUILD)/release-settings | toolchain $(if $(PGO_ON),pgo-$(1))
+	cmake -S . -B $(BUILD)/$(1) $(2) $(CMAKE_FLAGS) \
+	  $(if $(PGO_ON),-DVARN_PGO=use -DVARN_PROFILE_DIR=$(BUILD)/pgo-$(1)/profile,-DVARN_PGO=)
+	touch $$@
+
+$(BUILD)/pgo-$(1)/Makefile: $(BUILD)/release-settings | toolchain
+	cmake -S . -B $(BUILD)/pgo-$(1) $(2) $(CMAKE_FLAGS) \
+	  -DVARN_PGO=generate -DVARN_PROFILE_DIR=$(BUILD)/pgo-$(1)/profile -DVARN_BIN_DIR=
+	touch $$@
+
+.PHONY: pgo-$(1)
+pgo-$(1): $(BUILD)/pgo-$(1)/Makefile
+	cmake --build $(BUILD)/pgo-$(1) -j $(JOBS) --target $(3)
+	scripts/pgo-train.sh $(BUILD)/pgo-$(1) $(3) $(PGO_TRAIN)
+
+.PHONY: $(1)-configured
+$(1)-configured: $(if $(PGO_ON),pgo-$(1)) $(BUILD)/$(1)/Makefile
+endef
+
+$(eval $(call release_folder,rel64,-DVARN_BITS=64 -DVARN_BIN_DIR=$(BUILD),varn64))
+$(eval $(call release_folder,rel32,-DVARN_BITS=32 -DVARN_BIN_DIR=$(BUILD),varn32))
 
 # Debug keeps the assertions; -O1 keeps the sanitized black-box run within its time.
 SANITIZE_FLAGS = -DVARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
@@ -37,10 +79,10 @@ $(BUILD)/asan/Makefile: | toolchain
 $(BUILD)/asan32/Makefile: | toolchain
 	cmake -S . -B $(BUILD)/asan32 -DVARN_BITS=32 $(SANITIZE_FLAGS) $(CMAKE_FLAGS)
 
-rel64: $(BUILD)/rel64/Makefile
+rel64: rel64-configured
 	cmake --build $(BUILD)/rel64 -j $(JOBS)
 
-rel32: $(BUILD)/rel32/Makefile
+rel32: rel32-configured
 	cmake --build $(BUILD)/rel32 -j $(JOBS)
 
 asan: $(BUILD)/asan/Makefile
@@ -94,31 +136,28 @@ latency: all
 # make speed: the bench's median nodes per second of both programs (RUNS runs, default 5),
 # instructions per node under callgrind, and the perft rates (scripts/speed.sh). The 32-bit
 # count comes from a build without popcnt, which valgrind's 32-bit decoder does not know.
-$(BUILD)/rel32-portable/Makefile: | toolchain
-	cmake -S . -B $(BUILD)/rel32-portable -DVARN_BITS=32 -DVARN_POPCNT=OFF $(CMAKE_FLAGS)
+$(eval $(call release_folder,rel32-portable,-DVARN_BITS=32 -DVARN_POPCNT=OFF,varn32))
 
 .PHONY: speed
-speed: all $(BUILD)/rel32-portable/Makefile
+speed: all rel32-portable-configured
 	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32
 	scripts/speed.sh
 
 # make rel64-v3: the optional 64-bit build for processors of the x86-64-v3 level (2015 on:
 # BMI1/2, AVX2), build/rel64-v3/varn64, searching the same nodes as the baseline build.
-$(BUILD)/rel64-v3/Makefile: | toolchain
-	cmake -S . -B $(BUILD)/rel64-v3 -DVARN_BITS=64 -DVARN_MARCH=x86-64-v3 $(CMAKE_FLAGS)
+$(eval $(call release_folder,rel64-v3,-DVARN_BITS=64 -DVARN_MARCH=x86-64-v3,varn64))
 
 .PHONY: rel64-v3
-rel64-v3: $(BUILD)/rel64-v3/Makefile
+rel64-v3: rel64-v3-configured
 	cmake --build $(BUILD)/rel64-v3 -j $(JOBS) --target varn64
 
 # make compare: Varn beside Glaurung 2.2 and Toga II (scripts/compare-engines.sh; installs
 # them when missing). The portable 32-bit program is the one callgrind can count; the portable
 # 64-bit one runs beside the rivals, which are generic x86-64 builds without popcnt.
-$(BUILD)/rel64-portable/Makefile: | toolchain
-	cmake -S . -B $(BUILD)/rel64-portable -DVARN_BITS=64 -DVARN_POPCNT=OFF $(CMAKE_FLAGS)
+$(eval $(call release_folder,rel64-portable,-DVARN_BITS=64 -DVARN_POPCNT=OFF,varn64))
 
 .PHONY: compare
-compare: all $(BUILD)/rel32-portable/Makefile $(BUILD)/rel64-portable/Makefile
+compare: all rel32-portable-configured rel64-portable-configured
 	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32
 	cmake --build $(BUILD)/rel64-portable -j $(JOBS) --target varn64
 	scripts/compare-engines.sh
