@@ -36,9 +36,10 @@ inline int lineIndex64(int d, int s, Bitboard occ) {
   return int(((occ & lineMask[d][s]) * lineMultiplier[d][s]) >> 58);
 }
 inline int lineIndex32(int d, int s, Bitboard occ) {
-  const Bitboard x = occ & lineMask[d][s];
-  const std::uint32_t folded = std::uint32_t(x) | (std::uint32_t(x >> 32) << 1);
-  return int((folded * lineMultiplier32[d][s]) >> 26);
+  std::uint32_t mask[2];
+  std::memcpy(mask, &lineMask[d][s], sizeof mask);
+  const std::uint32_t lo = std::uint32_t(occ) & mask[0], hi = std::uint32_t(occ >> 32) & mask[1];
+  return int(((lo + (hi << 1)) * lineMultiplier32[d][s]) >> 26);
 }
 inline int lineIndex(int d, int s, Bitboard occ) {
 #if defined(__x86_64__)
