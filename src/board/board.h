@@ -108,6 +108,19 @@ inline int popLowBit(Bitboard& b) {
 #endif
 }
 
+// Calls f(square) for every member of b, lowest square first. The 32-bit program walks the
+// low half and then the high half, each in one 32-bit register: popLowBit there has to test
+// which half holds the next square on every call, a branch that goes either way.
+template <class F>
+inline void forEachSquare(Bitboard b, F&& f) {
+#if defined(__x86_64__)
+  while (b) f(popLowBit(b));
+#else
+  for (std::uint32_t lo = std::uint32_t(b); lo; lo &= lo - 1) f(__builtin_ctz(lo));
+  for (std::uint32_t hi = std::uint32_t(b >> 32); hi; hi &= hi - 1) f(32 + __builtin_ctz(hi));
+#endif
+}
+
 // Without the popcnt instruction (-DVARN_POPCNT=OFF) the builtins become library calls; the
 // portable build counts inline by adding neighbouring bit fields instead.
 inline int popCount(Bitboard b) {

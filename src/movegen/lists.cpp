@@ -29,7 +29,7 @@ struct MoveList {
     }
   }
   void addSet(int from, Bitboard targets) {
-    while (targets) add(from, popLowBit(targets));
+    forEachSquare(targets, [&](int to) { add(from, to); });
   }
   // The squares of one line list of from (ascending) that lie in allowed; the line's
   // attack set holds the same squares as its list, and is cheaper to walk.
@@ -57,39 +57,36 @@ void addPawnCaptures(const Position& pos, int c, MoveList& l, bool under) {
                             c == WHITE ? towardsH << 9 : towardsH >> 7};
   const int deltas[2] = {c == WHITE ? 7 : -9, c == WHITE ? 9 : -7};
   for (int i = 0; i < 2; i++) {
-    for (Bitboard b = sets[i] & targets; b;) {
-      const int to = popLowBit(b), from = to - deltas[i];
+    forEachSquare(sets[i] & targets, [&](int to) {
+      const int from = to - deltas[i];
       if (squareBit(to) & pos.ep) l.add(from, to, KIND_EP);
       else if (squareBit(to) & LAST_RANKS) l.addPromotions(from, to, under);
       else l.add(from, to);
-    }
+    });
   }
 }
 
 // Pawn steps onto an empty square of the last rank, by ascending destination.
 void addPromotionSteps(const Position& pos, int c, MoveList& l, bool under) {
   const Bitboard empty = ~occupied(pos);
-  for (Bitboard b = pawnStep(c, pos.pieces[c][PAWN]) & empty & LAST_RANKS; b;) {
-    const int to = popLowBit(b);
+  forEachSquare(pawnStep(c, pos.pieces[c][PAWN]) & empty & LAST_RANKS, [&](int to) {
     l.addPromotions(to - forward(c), to, under);
-  }
+  });
 }
 
 void addPawnPushes(const Position& pos, int c, MoveList& l) {
   const Bitboard empty = ~occupied(pos);
-  for (Bitboard b = pawnStep(c, pos.pieces[c][PAWN] & ~relativeRank[6][c]) & empty; b;) {
-    const int to = popLowBit(b);
+  forEachSquare(pawnStep(c, pos.pieces[c][PAWN] & ~relativeRank[6][c]) & empty, [&](int to) {
     l.add(to - forward(c), to);
-  }
+  });
 }
 
 void addDoubleSteps(const Position& pos, int c, MoveList& l) {
   const Bitboard empty = ~occupied(pos);
   const Bitboard once = pawnStep(c, pos.pieces[c][PAWN] & relativeRank[1][c]) & empty;
-  for (Bitboard b = pawnStep(c, once) & empty; b;) {
-    const int to = popLowBit(b);
+  forEachSquare(pawnStep(c, once) & empty, [&](int to) {
     l.add(to - 2 * forward(c), to, KIND_DOUBLE);
-  }
+  });
 }
 
 // Castling needs the king and the rook on their squares as well as untouched squares: a
@@ -114,23 +111,21 @@ void addCastling(const Position& pos, int colour, MoveList& l) {
 }
 
 void addKnightMoves(const Position& pos, int c, MoveList& l, Bitboard allowed) {
-  for (Bitboard b = pos.pieces[c][KNIGHT]; b;) {
-    const int from = popLowBit(b);
+  forEachSquare(pos.pieces[c][KNIGHT], [&](int from) {
     l.addSet(from, knightAttacks[from] & allowed);
-  }
+  });
 }
 
 // Sliders of the given set along lines first..last, squares in allowed.
 void addSliderMoves(Bitboard sliders, int first, int last, Bitboard occ, MoveList& l,
                     Bitboard allowed) {
-  while (sliders) l.addLines(first, last, popLowBit(sliders), occ, allowed);
+  forEachSquare(sliders, [&](int from) { l.addLines(first, last, from, occ, allowed); });
 }
 
 void addKingMoves(const Position& pos, int c, MoveList& l, Bitboard allowed) {
-  for (Bitboard b = pos.pieces[c][KING]; b;) {
-    const int from = popLowBit(b);
+  forEachSquare(pos.pieces[c][KING], [&](int from) {
     l.addSet(from, kingAttacks[from] & allowed);
-  }
+  });
 }
 
 // Captures onto x by every piece but the king, in the order pawns, knights, bishops and
@@ -140,16 +135,14 @@ void addCapturesOn(const Position& pos, int x, MoveList& l) {
   const Bitboard* mine = pos.pieces[c];
   const Bitboard xb = squareBit(x), occ = occupied(pos);
   const int kind = (xb & LAST_RANKS) ? KIND_PROMO_Q : KIND_NORMAL;
-  for (Bitboard b = mine[PAWN] & pawnAttackSet(o, xb); b;) l.add(popLowBit(b), x, kind);
-  for (Bitboard b = mine[KNIGHT] & knightAttacks[x]; b;) l.add(popLowBit(b), x);
-  for (Bitboard b = (mine[BISHOP] | mine[QUEEN]) & diagonalLines[x] & ~xb; b;) {
-    const int from = popLowBit(b);
+  forEachSquare(mine[PAWN] & pawnAttackSet(o, xb), [&](int from) { l.add(from, x, kind); });
+  forEachSquare(mine[KNIGHT] & knightAttacks[x], [&](int from) { l.add(from, x); });
+  forEachSquare((mine[BISHOP] | mine[QUEEN]) & diagonalLines[x] & ~xb, [&](int from) {
     if (!(between[from][x] & occ)) l.add(from, x);
-  }
-  for (Bitboard b = (mine[ROOK] | mine[QUEEN]) & straightLines[x] & ~xb; b;) {
-    const int from = popLowBit(b);
+  });
+  forEachSquare((mine[ROOK] | mine[QUEEN]) & straightLines[x] & ~xb, [&](int from) {
     if (!(between[from][x] & occ)) l.add(from, x);
-  }
+  });
 }
 
 // Non-king moves onto the empty squares of targets (interpositions).
@@ -158,33 +151,29 @@ void addBlocks(const Position& pos, Bitboard targets, MoveList& l) {
   const Bitboard* mine = pos.pieces[c];
   const Bitboard occ = occupied(pos), empty = ~occ;
   targets &= empty;
-  for (Bitboard b = pawnStep(c, mine[PAWN]) & targets; b;) {
-    const int to = popLowBit(b);
+  forEachSquare(pawnStep(c, mine[PAWN]) & targets, [&](int to) {
     l.add(to - forward(c), to, (squareBit(to) & LAST_RANKS) ? KIND_PROMO_Q : KIND_NORMAL);
-  }
+  });
   if (targets & relativeRank[3][c]) {
     const Bitboard passed = pawnStepBack(c, targets & relativeRank[3][c]) & empty;
-    for (Bitboard b = pawnStep(c, pawnStep(c, pawnStepBack(c, passed) & mine[PAWN])); b;) {
-      const int to = popLowBit(b);
+    forEachSquare(pawnStep(c, pawnStep(c, pawnStepBack(c, passed) & mine[PAWN])), [&](int to) {
       l.add(to - 2 * forward(c), to, KIND_DOUBLE);
-    }
+    });
   }
   addKnightMoves(pos, c, l, targets);
-  for (Bitboard b = mine[BISHOP] | mine[QUEEN]; b;) {
-    const int from = popLowBit(b);
+  forEachSquare(mine[BISHOP] | mine[QUEEN], [&](int from) {
     l.addSet(from, bishopAttacks(from, occ) & targets);
-  }
-  for (Bitboard b = mine[ROOK] | mine[QUEEN]; b;) {
-    const int from = popLowBit(b);
+  });
+  forEachSquare(mine[ROOK] | mine[QUEEN], [&](int from) {
     l.addSet(from, rookAttacks(from, occ) & targets);
-  }
+  });
 }
 
 void addEnPassant(const Position& pos, MoveList& l) {
   if (!pos.ep) return;
   const int c = sideToMove(pos), to = lowBit(pos.ep);
-  for (Bitboard b = pos.pieces[c][PAWN] & pawnAttackSet(c ^ 1, pos.ep); b;)
-    l.add(popLowBit(b), to, KIND_EP);
+  forEachSquare(pos.pieces[c][PAWN] & pawnAttackSet(c ^ 1, pos.ep),
+                [&](int from) { l.add(from, to, KIND_EP); });
 }
 
 }  // namespace
@@ -197,16 +186,14 @@ int genCaptures(const Position& pos, Move* out) {
   addPawnCaptures(pos, c, l, false);
   addPromotionSteps(pos, c, l, false);
   addKnightMoves(pos, c, l, enemy);
-  for (Bitboard b = mine[BISHOP] | mine[QUEEN]; b;) {
-    const int from = popLowBit(b);
+  forEachSquare(mine[BISHOP] | mine[QUEEN], [&](int from) {
     l.addSet(from, lineAttack(LINE_DIAGONAL, from, occ) & enemy);
     l.addSet(from, lineAttack(LINE_ANTIDIAGONAL, from, occ) & enemy);
-  }
-  for (Bitboard b = mine[ROOK] | mine[QUEEN]; b;) {
-    const int from = popLowBit(b);
+  });
+  forEachSquare(mine[ROOK] | mine[QUEEN], [&](int from) {
     l.addSet(from, lineAttack(LINE_FILE, from, occ) & enemy);
     l.addSet(from, lineAttack(LINE_RANK, from, occ) & enemy);
-  }
+  });
   addKingMoves(pos, c, l, enemy);
   return countOf(l, out);
 }
@@ -234,57 +221,49 @@ int genCapturesAndChecks(const Position& pos, Move* out) {
 
   // Pawn steps onto the empty squares from which a pawn attacks the king.
   const Bitboard pawnChecks = pawnAttackSet(o, eb) & empty;
-  for (Bitboard b = pawnStepBack(c, pawnChecks) & mine[PAWN]; b;) {
-    const int from = popLowBit(b);
+  forEachSquare(pawnStepBack(c, pawnChecks) & mine[PAWN], [&](int from) {
     l.add(from, from + fwd);
-  }
+  });
   if (eb & relativeRank[4][c]) {
     const Bitboard passed = pawnStepBack(c, pawnChecks) & empty;
-    for (Bitboard b = pawnStepBack(c, passed) & mine[PAWN]; b;) {
-      const int from = popLowBit(b);
+    forEachSquare(pawnStepBack(c, passed) & mine[PAWN], [&](int from) {
       l.add(from, from + 2 * fwd, KIND_DOUBLE);
-    }
+    });
   }
 
   // Pawns on a line through the king that may uncover a slider behind them.
   if (disc) {
     const Bitboard steppers =
         mine[PAWN] & QL & ~relativeRank[6][c] & pawnStepBack(c, empty);
-    for (Bitboard b = steppers; b;) {
-      const int from = popLowBit(b);
+    forEachSquare(steppers, [&](int from) {
       l.add(from, from + fwd);
-    }
-    for (Bitboard b = steppers & relativeRank[1][c] & pawnStepBack(c, pawnStepBack(c, empty)); b;) {
-      const int from = popLowBit(b);
+    });
+    forEachSquare(steppers & relativeRank[1][c] & pawnStepBack(c, pawnStepBack(c, empty)), [&](int from) {
       l.add(from, from + 2 * fwd, KIND_DOUBLE);
-    }
+    });
   }
 
   addPromotionSteps(pos, c, l, false);
 
-  for (Bitboard b = mine[KNIGHT]; b;) {
-    const int from = popLowBit(b);
+  forEachSquare(mine[KNIGHT], [&](int from) {
     const Bitboard targets = (disc && (QL & squareBit(from)))
                                  ? ~own
                                  : (knightChecks & ~own) | enemy;
     l.addSet(from, knightAttacks[from] & targets);
-  }
+  });
   addSliderMoves(mine[QUEEN], LINE_DIAGONAL, LINE_RANK, occ, l, (QL | enemy) & ~own);
-  for (Bitboard b = mine[BISHOP]; b;) {
-    const int from = popLowBit(b);
+  forEachSquare(mine[BISHOP], [&](int from) {
     const Bitboard allowed = (dS && (SL & squareBit(from))) ? ~own : (DL | enemy) & ~own;
     l.addLines(LINE_DIAGONAL, LINE_ANTIDIAGONAL, from, occ, allowed);
-  }
-  for (Bitboard b = mine[ROOK]; b;) {
-    const int from = popLowBit(b);
+  });
+  forEachSquare(mine[ROOK], [&](int from) {
     const Bitboard allowed = (dD && (DL & squareBit(from))) ? ~own : (SL | enemy) & ~own;
     l.addLines(LINE_FILE, LINE_RANK, from, occ, allowed);
-  }
-  for (Bitboard b = mine[KING]; b;) {
-    const int from = popLowBit(b);
+  });
+  forEachSquare(mine[KING], [&](int from) {
     const Bitboard allowed = (disc && (INNER_SQUARES & squareBit(from))) ? ~own : enemy;
     l.addSet(from, kingAttacks[from] & allowed);
-  }
+  });
   return countOf(l, out);
 }
 
