@@ -134,12 +134,13 @@ inline int popCount(Bitboard b) {
   b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
   return int((b * 0x0101010101010101ULL) >> 56);
 #else
+  // The halves are added as soon as their 4-bit fields (up to 4 each) have room for the sum.
   std::uint32_t lo = std::uint32_t(b), hi = std::uint32_t(b >> 32);
   lo -= (lo >> 1) & 0x55555555u;
   hi -= (hi >> 1) & 0x55555555u;
-  lo = (lo & 0x33333333u) + ((lo >> 2) & 0x33333333u);
-  hi = (hi & 0x33333333u) + ((hi >> 2) & 0x33333333u);
-  lo = ((lo + (lo >> 4)) & 0x0f0f0f0fu) + ((hi + (hi >> 4)) & 0x0f0f0f0fu);  // fields up to 16
+  lo = (lo & 0x33333333u) + ((lo >> 2) & 0x33333333u) + (hi & 0x33333333u) +
+       ((hi >> 2) & 0x33333333u);                                  // 4-bit fields up to 8
+  lo = (lo & 0x0f0f0f0fu) + ((lo >> 4) & 0x0f0f0f0fu);            // bytes up to 16
   return int((lo * 0x01010101u) >> 24);
 #endif
 }
