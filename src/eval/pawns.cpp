@@ -5,6 +5,8 @@ namespace {
 
 constexpr Bitboard RANK_1 = 0x00000000000000ffULL;
 constexpr Bitboard RANK_8 = 0xff00000000000000ULL;
+constexpr Bitboard RANK_2 = 0x000000000000ff00ULL;
+constexpr Bitboard RANK_7 = 0x00ff000000000000ULL;
 constexpr Bitboard WHITE_ENEMY_HALF = 0xffffffff00000000ULL;
 constexpr Bitboard BLACK_ENEMY_HALF = 0x00000000ffffffffULL;
 
@@ -110,18 +112,14 @@ ScorePair pawnKingEval(const Position& pos, const EtableEntry*& entry) {
   }
   for (Bitboard b = B & threeFiles[king[WHITE]]; b;) acc[BLACK] = addPair(acc[BLACK], storm[7 - (popLowBit(b) >> 3)]);
 
-  // 6. A king on its first rank with every square in front of it filled by own pawns.
-  int kw = king[WHITE], kb = king[BLACK];
-  if (kw < 8) {
-    Bitboard front = squareBit(kw + 8);
-    if (kw & 7) front |= squareBit(kw + 7);
-    if ((kw & 7) != 7) front |= squareBit(kw + 9);
+  // 6. A king on its first rank with every square in front of it (those of the second rank
+  // it attacks) filled by own pawns.
+  if (king[WHITE] < 8) {
+    const Bitboard front = kingAttacks[king[WHITE]] & RANK_2;
     if ((W & front) == front) acc[WHITE] = addPair(acc[WHITE], evalParams[P_LUFTP]);
   }
-  if (kb >= 56) {
-    Bitboard front = squareBit(kb - 8);
-    if (kb & 7) front |= squareBit(kb - 9);
-    if ((kb & 7) != 7) front |= squareBit(kb - 7);
+  if (king[BLACK] >= 56) {
+    const Bitboard front = kingAttacks[king[BLACK]] & RANK_7;
     if ((B & front) == front) acc[BLACK] = addPair(acc[BLACK], evalParams[P_LUFTP]);
   }
 
