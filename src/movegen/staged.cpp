@@ -87,12 +87,14 @@ inline int keyOf(std::int32_t e) { return e >> 16; }
 
 // Stable insertion sort, descending by key: an entry moves forward only past entries whose
 // key is strictly smaller, so equal keys keep the order the list generators gave them.
+// An entry's key is smaller than e's exactly when the entry is below e with its move bits
+// cleared, so the entries are compared whole.
 void sortByKey(std::int32_t* a, int count) {
   for (int i = 1; i < count; i++) {
     const std::int32_t e = a[i];
-    const int k = keyOf(e);
+    const std::int32_t keyFloor = std::int32_t(std::uint32_t(e) & 0xffff0000u);
     int j = i;
-    for (; j > 0 && keyOf(a[j - 1]) < k; j--) a[j] = a[j - 1];
+    for (; j > 0 && a[j - 1] < keyFloor; j--) a[j] = a[j - 1];
     a[j] = e;
   }
 }
