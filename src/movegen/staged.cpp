@@ -88,16 +88,21 @@ inline int keyOf(std::int32_t e) { return e >> 16; }
 // Stable insertion sort, descending by key: an entry moves forward only past entries whose
 // key is strictly smaller, so equal keys keep the order the list generators gave them.
 // An entry's key is smaller than e's exactly when the entry is below e with its move bits
-// cleared, so the entries are compared whole.
-void sortByKey(std::int32_t* a, int count) {
-  for (int i = 1; i < count; i++) {
-    const std::int32_t e = a[i];
+// cleared, so the entries are compared whole. The entries come from `in` in their order and
+// are inserted into `out` (in = out sorts in place: each entry is read before its slot is
+// written). Written twice, so that the in-place sort of the short lists need not assume that
+// its stores may change what it has still to read.
+template <bool InPlace>
+inline void insertByKey(const std::int32_t* in, std::int32_t* out, int count) {
+  for (int i = InPlace ? 1 : 0; i < count; i++) {
+    const std::int32_t e = in[i];
     const std::int32_t keyFloor = std::int32_t(std::uint32_t(e) & 0xffff0000u);
     int j = i;
-    for (; j > 0 && a[j - 1] < keyFloor; j--) a[j] = a[j - 1];
-    a[j] = e;
+    for (; j > 0 && out[j - 1] < keyFloor; j--) out[j] = out[j - 1];
+    out[j] = e;
   }
 }
+void sortByKey(std::int32_t* a, int count) { insertByKey<true>(a, a, count); }
 
 // Most valuable victim first, and for equal victims the least valuable attacker.
 constexpr int captureKey(int victim, int attacker) { return 16 * victim - 2 * attacker; }
@@ -168,6 +173,34 @@ inline void startSortedStage(MoveGenerator& g, int count, void (*key)(MoveGenera
   sortByKey(g.moves, g.count);
 }
 
+// The quiet moves' keys are history shares below 2048, spread over the whole range, and the
+// generators' order runs nearly against the history order: sorted by insertion, a long list
+// costs shifts that grow with the square of its length, each ending in a mispredicted loop
+// exit. A long list is first ordered by the key's high five bits with one stable counting
+// pass; the insertion sort then finds it nearly in order. Both steps are stable, and entries
+// of equal keys share their high bits, so the result is the insertion sort's alone.
+constexpr int COUNTING_SORT_MIN = 16;  // shorter lists: the insertion sort alone is cheaper
+constexpr int QUIET_HIGH_SHIFT = 16 + 6;  // the key's bits 6-10 in the entry
+constexpr int QUIET_HIGH_DIGITS = 32;
+
+void sortQuietByKey(std::int32_t* a, int count) {
+  if (count < COUNTING_SORT_MIN) {
+    sortByKey(a, count);
+    return;
+  }
+  // start[d]: where the entries of high digit d begin, the highest digit first.
+  int start[QUIET_HIGH_DIGITS] = {};
+  for (int i = 0; i < count; i++) start[(a[i] >> QUIET_HIGH_SHIFT) & (QUIET_HIGH_DIGITS - 1)]++;
+  for (int d = QUIET_HIGH_DIGITS - 1, sum = 0; d >= 0; d--) {
+    const int n = start[d];
+    start[d] = sum;
+    sum += n;
+  }
+  std::int32_t byHigh[GEN_CAPACITY];
+  for (int i = 0; i < count; i++) byHigh[start[(a[i] >> QUIET_HIGH_SHIFT) & (QUIET_HIGH_DIGITS - 1)]++] = a[i];
+  insertByKey<false>(byHigh, a, count);
+}
+
 // The quiet moves in the fixed group order: castling, single pawn steps, knights, bishops,
 // rooks, queens, king, double steps.
 using QuietGen = int (*)(const Position&, int, Move*);
@@ -225,7 +258,7 @@ void generateQuiet(MoveGenerator& g) {
     }
     count += added;
   }
-  sortByKey(g.moves + start, count - start);
+  sortQuietByKey(g.moves + start, count - start);
   g.n = start;
   g.count = count;
 }

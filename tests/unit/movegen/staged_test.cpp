@@ -419,3 +419,60 @@ TEST(StagedPerft, HandsOutExactlyTheLegalMoves) {
 }
 
 }  // namespace
+
+// The quiet stage over random games with counters spread over the whole key range, so that
+// long lists take the counting pass: its order must be the stable sort of the groups' order
+// (castling, pawn steps, knights, bishops, rooks, queens, king, double steps) by the key,
+// highest first.
+TEST_F(RandomGames, QuietOrderIsTheStableSortOfTheGroupsByHistory) {
+  using Gen = int (*)(const Position&, int, Move*);
+  const struct {
+    Gen gen;
+    int type;
+  } groups[] = {{genCastling, KING},       {genPawnPushes, PAWN}, {genKnightQuiet, ::KNIGHT},
+                {genBishopQuiet, BISHOP}, {genRookQuiet, ROOK},  {genQueenQuiet, QUEEN},
+                {genKingQuiet, KING},     {genDoubleSteps, PAWN}};
+  Position game[81];
+  int longLists = 0;
+  for (int round = 0; round < 30; round++) {
+    readFen(game[0], START_FEN);
+    for (int ply = 0; ply < 80; ply++) {
+      const Position& pos = game[ply];
+      const int c = sideToMove(pos);
+      for (int t = 0; t < 8; t++)
+        for (int s = 0; s < 64; s++) {
+          // Small counters as well as large ones: many equal keys, and a spread of them.
+          historyGood[c][t][s] = below(4) == 0 ? 0 : below(ply < 40 ? 3 : 2000);
+          historyBad[c][t][s] = below(2000);
+        }
+      if (!pos.incheck) {
+        std::vector<std::pair<int, Move>> want;
+        for (const auto& grp : groups) {
+          Move list[256];
+          const int n = grp.gen(pos, c, list);
+          for (int i = 0; i < n; i++) {
+            const std::uint64_t good = historyGood[c][grp.type][moveTo(list[i])];
+            const std::uint64_t bad = historyBad[c][grp.type][moveTo(list[i])];
+            want.push_back({int(good * 2048 / (good + bad + 1)), list[i]});
+          }
+        }
+        std::stable_sort(want.begin(), want.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<Move> wantMoves, got;
+        for (const auto& e : want) wantMoves.push_back(e.second);
+        for (Move m : drain(pos, 0, 0, 0, 0))
+          if (isQuiet(pos, m)) got.push_back(m);
+        ASSERT_EQ(joined(got), joined(wantMoves)) << describe(pos);
+        longLists += got.size() >= 24;
+      }
+      std::vector<Move> legalMoves;
+      Position child;
+      for (Move m : allMoves(pos))
+        if (legal(pos, m, child)) legalMoves.push_back(m);
+      if (legalMoves.empty()) break;
+      legal(pos, legalMoves[std::size_t(below(int(legalMoves.size())))], game[ply + 1]);
+    }
+  }
+  EXPECT_GT(longLists, 500);
+  clearHistory(1);
+}
