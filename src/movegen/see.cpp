@@ -130,27 +130,41 @@ bool seeNegative(const Position& pos, Move m, int victim, int mover) {
   // Taking a piece worth at least the taker cannot lose.
   const int gain = seeValue[victim] - seeValue[mover];
   if (gain >= 0) return false;
-  // The opponent's first recapture, chosen as the play-out chooses it, caps the value: after
-  // it, s wins back at most the recapturing piece. Without one, s keeps the victim.
+  // The opponent's first recapture X, chosen as the play-out chooses it, caps the value:
+  // after it, s wins back at most X. Without one, s keeps the victim.
   const int o = s ^ 1;
   const Bitboard* p = pos.pieces[o];
+  const Bitboard T = squareBit(t), F = squareBit(f);
+  Bitboard occ = occupied(pos) & ~(F | T);  // the mover has left f, the victim t
+  Bitboard x;  // X's type set; X is its lowest piece
   int first;
-  if (p[PAWN] & pawnCapturers.on[t][o]) {
+  if ((x = p[PAWN] & pawnCapturers.on[t][o])) {
     first = PAWN;
-  } else if (p[KNIGHT] & knightAttacks[t]) {
+  } else if ((x = p[KNIGHT] & knightAttacks[t])) {
     first = KNIGHT;
   } else {
-    // The lowest slider of a type, and only if its line to t is clear once the mover has left.
-    const Bitboard T = squareBit(t), occ = occupied(pos) & ~(squareBit(f) | T);
+    // The lowest slider of a type, and only if its line to t is clear.
     const Bitboard b = p[BISHOP] & diagonalLines[t] & ~T, r = p[ROOK] & straightLines[t] & ~T;
     const Bitboard q = p[QUEEN] & queenLines[t] & ~T;
-    if (b && !(between[lowBit(b)][t] & occ)) first = BISHOP;
-    else if (r && !(between[lowBit(r)][t] & occ)) first = ROOK;
-    else if (q && !(between[lowBit(q)][t] & occ)) first = QUEEN;
-    else if (p[KING] & kingAttacks[t]) first = KING;
+    if (b && !(between[lowBit(b)][t] & occ)) x = b, first = BISHOP;
+    else if (r && !(between[lowBit(r)][t] & occ)) x = r, first = ROOK;
+    else if (q && !(between[lowBit(q)][t] & occ)) x = q, first = QUEEN;
+    else if ((x = p[KING] & kingAttacks[t])) first = KING;
     else return false;
   }
-  return gain + recaptureValue[first] < 0 || playOut(pos, s, f, t, victim, mover, seeValue) < 0;
+  if (gain + recaptureValue[first] < 0) return true;
+  // If s cannot answer X (X gone from its square, which may uncover a slider of s's), the
+  // exchange ends at the loss of the mover.
+  occ &= ~(x & (0 - x));
+  const Bitboard* mine = pos.pieces[s];
+  const Bitboard b = mine[BISHOP] & diagonalLines[t] & ~F, r = mine[ROOK] & straightLines[t] & ~F;
+  const Bitboard q = mine[QUEEN] & queenLines[t] & ~F;
+  const Bitboard leapers = ((mine[PAWN] & pawnCapturers.on[t][s]) |
+                            (mine[KNIGHT] & knightAttacks[t]) | (mine[KING] & kingAttacks[t])) & ~F;
+  if (!leapers && !(b && !(between[lowBit(b)][t] & occ)) &&
+      !(r && !(between[lowBit(r)][t] & occ)) && !(q && !(between[lowBit(q)][t] & occ)))
+    return true;
+  return playOut(pos, s, f, t, victim, mover, seeValue) < 0;
 }
 
 int seeThreat(const Position& pos, Move m, int flip) { return exchange(pos, m, flip, threatValue); }
