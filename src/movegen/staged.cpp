@@ -219,19 +219,12 @@ inline int historyKey(std::uint64_t good, std::uint64_t bad) {
   return int(good * 2048 / (good + bad + 1));
 }
 
-// Most moves each group can write: two castlings, one step per pawn, and per piece its
-// largest number of quiet moves on an open board.
-int quietBound(const Position& pos, int c, int group) {
-  const Bitboard(&p)[7] = pos.pieces[c];
-  switch (group) {
-    case 0: return 2;
-    case 1: case 7: return popCount(p[PAWN]);
-    case 2: return 8 * popCount(p[KNIGHT]);
-    case 3: return 13 * popCount(p[BISHOP]);
-    case 4: return 14 * popCount(p[ROOK]);
-    case 5: return 27 * popCount(p[QUEEN]);
-    default: return 8 * popCount(p[KING]);
-  }
+// Most moves each group can write: two castlings, one step per pawn, and per piece of the
+// group's type its largest number of quiet moves on an open board.
+constexpr int boundFixed[8] = {2, 0, 0, 0, 0, 0, 0, 0};
+constexpr int boundPerPiece[8] = {0, 1, 8, 13, 14, 27, 8, 1};
+inline int quietBound(const Position& pos, int c, int group) {
+  return boundFixed[group] + boundPerPiece[group] * popCount(pos.pieces[c][groupType[group]]);
 }
 
 void generateQuiet(MoveGenerator& g) {
