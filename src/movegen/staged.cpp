@@ -274,7 +274,9 @@ void genInit(const Position& pos, MoveGenerator& g, int mode, Move hashMove, Mov
   g.hashMove = hashMove;
   g.firstKiller = firstKiller;
   g.secondKiller = secondKiller;
-  g.stageIndex = 0;
+  // Without a table move the table-move stage (first in every mode that has one) would hand
+  // out nothing: start after it.
+  g.stageIndex = hashMove == 0 && stageSequence[mode & 3][0] == STAGE_HASH ? 1 : 0;
   g.stage = 0;
   g.count = 0;
   g.n = 0;
