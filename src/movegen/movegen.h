@@ -130,7 +130,10 @@ inline int childInCheck(const Position& parent, const Position& child, Move m) {
 }
 int lastMoveThreat(const Position& pos);
 
-// Static exchange evaluation, in pawn units.
+// Static exchange evaluation, in pawn units. seeValue: the first victim's and the first
+// mover's values by type, index 7 (no piece) worth nothing; a capture of a piece worth at
+// least the mover is never negative.
+inline constexpr int seeValue[8] = {0, 1, 3, 3, 5, 9, 999, 0};
 int see(const Position& pos, Move m, int flip);
 bool seeNegative(const Position& pos, Move m);  // see(pos, m, 0) < 0, found with less work
 // The same with the types of the piece taken (NO_PIECE for none) and of the mover known.

@@ -27,9 +27,8 @@ constexpr PawnCapturers makePawnCapturers() {
 
 constexpr PawnCapturers pawnCapturers = makePawnCapturers();
 
-// Indexed by piece type; index 7 (no piece) is worth nothing. The queen is worth 9 as the
-// first victim or first mover and 10 once it enters the exchange as a recapturing piece.
-constexpr int seeValue[8] = {0, 1, 3, 3, 5, 9, 999, 0};
+// Indexed by piece type like seeValue; the queen is worth 9 as the first victim or first
+// mover and 10 once it enters the exchange as a recapturing piece.
 constexpr int recaptureValue[8] = {0, 1, 3, 3, 5, 10, 999, 0};
 constexpr int threatValue[8] = {0, 2, 6, 6, 9, 17, 999, 0};
 

@@ -301,7 +301,10 @@ Move nextMove(MoveGenerator& g) {
            g.stage == STAGE_CAPTURES_CHECKS) &&
           moveKind(m) <= KIND_DOUBLE) {
         const int key = keyOf(entry);
-        if (isCaptureKey(key) ? seeNegative(*g.pos, m, victimOfKey(key), attackerOfKey(key))
+        // A capture of a piece worth at least the mover needs no call.
+        const int victim = victimOfKey(key), mover = attackerOfKey(key);
+        if (isCaptureKey(key) ? seeValue[victim] < seeValue[mover] &&
+                                    seeNegative(*g.pos, m, victim, mover)
                               : seeNegative(*g.pos, m)) {
           g.moves[g.bad++] = m;  // a slot already consumed
           continue;
