@@ -124,6 +124,9 @@ constexpr bool captureKeysDecode() {
 }
 static_assert(captureKeysDecode());
 
+// The table move needs no key of its own in the lists that follow the table-move stage: it is
+// among the moves tried there, so its entry is passed over wherever it stands, and the others
+// keep their order around it. Only the evasions, which have no such stage, key it first.
 void keyCaptures(MoveGenerator& g) {
   const Position& pos = *g.pos;
   const int c = sideToMove(pos);
@@ -132,16 +135,15 @@ void keyCaptures(MoveGenerator& g) {
     const Move m = g.moves[i];
     const int kind = moveKind(m);
     int key;
-    if (m == g.hashMove) key = 30000;
-    else if (kind >= KIND_PROMO_Q) key = 29998;
+    if (kind >= KIND_PROMO_Q) key = 29998;
     else if (kind == KIND_EP) key = 14;
     else key = captureKey(theirs.on(moveTo(m)), mine.on(moveFrom(m)));
     g.moves[i] = withKey(m, key);
   }
 }
 
-// The evasion list (Killers = true: the killers rank just above the other quiet evasions) and
-// the captures-and-checks list (Killers = false). En passant comes first in both: it is keyed
+// The evasion list (Killers = true: the table move first, the killers just above the other
+// quiet evasions) and the captures-and-checks list (Killers = false). En passant is keyed
 // like any pawn taking a pawn even when it is the table move.
 template <bool Killers>
 void keyTacticalList(MoveGenerator& g) {
@@ -154,7 +156,7 @@ void keyTacticalList(MoveGenerator& g) {
     const int v = theirs.on(moveTo(m));
     int key;
     if (kind == KIND_EP) key = 14;
-    else if (m == g.hashMove) key = 30000;
+    else if (Killers && m == g.hashMove) key = 30000;
     else if (kind >= KIND_PROMO_Q) key = 29998;
     else if (v > 0) key = captureKey(v, mine.on(moveFrom(m)));
     else if (Killers && m == g.firstKiller) key = 2;
