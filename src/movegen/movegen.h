@@ -102,29 +102,38 @@ inline int leavesKingInCheck(const Position& parent, const Position& child, Move
 }
 
 // kingInCheck(child, opponent) after a legal make(parent, child, m), with the full test left
-// for the moves that need it. The opponent was not in check before, so only the moved piece
-// from its new square or a slider uncovered through the from-square can check; an ordinary
-// move or double step from a square off every line through the enemy king is judged by the
-// moved piece's own attacks (a slider only where it lands on such a line gets the full test).
+// for castling, en passant and promotions. The opponent was not in check before, so after an
+// ordinary move or double step only the moved piece from its new square or a slider uncovered
+// through the from-square can check: a leaper is judged by its own attacks, and a line
+// through the enemy king that holds the from- or the to-square by the slider the king sees
+// first along it (the moved slider, or one uncovered).
 inline int childInCheck(const Position& parent, const Position& child, Move m) {
   const int c = parent.ctm & 1;
   const Bitboard eb = parent.pieces[c ^ 1][KING];
   if (eb && moveKind(m) <= KIND_DOUBLE) {
     const int e = lowBit(eb), to = moveTo(m);
-    if (!(queenLines[e] & squareBit(moveFrom(m)))) {
-      const Bitboard T = squareBit(to);
-      switch (child.movedPiece) {
-        case PAWN: {
-          const Bitboard a = c == WHITE ? ((T & NOT_FILE_H) << 9) | ((T & NOT_FILE_A) << 7)
-                                        : ((T & NOT_FILE_A) >> 9) | ((T & NOT_FILE_H) >> 7);
-          return (a & eb) ? 1 : 0;
-        }
-        case KNIGHT: return (knightAttacks[to] & eb) ? 1 : 0;
-        case KING: return (kingAttacks[to] & eb) ? 1 : 0;
-        default:
-          if (!(queenLines[e] & T)) return 0;
+    const Bitboard T = squareBit(to), moved = squareBit(moveFrom(m)) | T;
+    switch (child.movedPiece) {
+      case PAWN: {
+        const Bitboard a = c == WHITE ? ((T & NOT_FILE_H) << 9) | ((T & NOT_FILE_A) << 7)
+                                      : ((T & NOT_FILE_A) >> 9) | ((T & NOT_FILE_H) >> 7);
+        if (a & eb) return 1;
+        break;
       }
+      case KNIGHT:
+        if (knightAttacks[to] & eb) return 1;
+        break;
+      case KING:
+        if (kingAttacks[to] & eb) return 1;
+        break;
+      default:
+        break;
     }
+    if (!(queenLines[e] & moved)) return 0;
+    const Bitboard* p = child.pieces[c];
+    const Bitboard occ = occupied(child);
+    if ((diagonalLines[e] & moved) && (bishopAttacks(e, occ) & (p[QUEEN] | p[BISHOP]))) return 1;
+    return (straightLines[e] & moved) && (rookAttacks(e, occ) & (p[QUEEN] | p[ROOK])) ? 1 : 0;
   }
   return kingInCheck(child, c ^ 1);
 }

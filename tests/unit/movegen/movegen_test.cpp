@@ -753,6 +753,33 @@ TEST(Generators, ListsAgreeWithTheCompleteListOverRandomGames) {
   EXPECT_GT(inCheck, 200);
 }
 
+// The search's shortcuts around make: the legality test skipped off the exposing squares and
+// the child's check flag from the moved piece and the lines through its two squares must give
+// kingInCheck's answers for every move of every position of legal play.
+TEST(CheckQueries, ShortcutsAfterMakeAgreeWithKingInCheckOverRandomGames) {
+  int checks = 0, uncovered = 0;
+  forRandomGamePositions(60, [&](const Position& p) {
+    const Bitboard exposing = exposingSquares(p);
+    const int c = p.ctm & 1;
+    for (Move m : listOf(ALL_MOVES, p)) {
+      Position child;
+      make(p, child, m);
+      const int illegal = kingInCheck(child, c);
+      ASSERT_EQ(leavesKingInCheck(p, child, m, exposing), illegal) << text(m);
+      if (illegal) continue;
+      const int check = kingInCheck(child, c ^ 1);
+      ASSERT_EQ(childInCheck(p, child, m), check) << text(m);
+      checks += check;
+      // Uncovered: still a check with the moved piece taken off the board.
+      Position without = child;
+      for (Bitboard& set : without.pieces[c]) set &= ~squareBit(moveTo(m));
+      uncovered += check && kingInCheck(without, c ^ 1);
+    }
+  });
+  EXPECT_GT(checks, 3000);
+  EXPECT_GT(uncovered, 100);
+}
+
 namespace {
 
 // A random set-up: two kings and up to 24 other pieces, no pawn on the first or last rank.
