@@ -346,6 +346,17 @@ class RandomGames : public ::testing::Test {
     }
   }
 
+  // Plays a random legal move of pos into next; false when there is none.
+  bool playRandomMove(const Position& pos, Position& next) {
+    std::vector<Move> legalMoves;
+    Position child;
+    for (Move m : allMoves(pos))
+      if (legal(pos, m, child)) legalMoves.push_back(m);
+    if (legalMoves.empty()) return false;
+    legal(pos, legalMoves[std::size_t(below(int(legalMoves.size())))], next);
+    return true;
+  }
+
   static std::string describe(const Position& pos) {
     char fen[128];
     writeFen(pos, fen);
@@ -373,12 +384,7 @@ TEST_F(RandomGames, GeneratorAgreesWithTheCompleteList) {
       positions++;
       // Vary the history so the quiet order is not always the generation order.
       for (int k = 0; k < 4; k++) historyGood[below(2)][1 + below(6)][below(64)] += below(50);
-      std::vector<Move> legalMoves;
-      Position child;
-      for (Move m : allMoves(pos))
-        if (legal(pos, m, child)) legalMoves.push_back(m);
-      if (legalMoves.empty()) break;
-      legal(pos, legalMoves[std::size_t(below(int(legalMoves.size())))], game[ply + 1]);
+      if (!playRandomMove(pos, game[ply + 1])) break;
     }
   }
   EXPECT_GT(positions, 2000);
@@ -465,12 +471,7 @@ TEST_F(RandomGames, QuietOrderIsTheStableSortOfTheGroupsByHistory) {
         ASSERT_EQ(joined(got), joined(wantMoves)) << describe(pos);
         longLists += got.size() >= 24;
       }
-      std::vector<Move> legalMoves;
-      Position child;
-      for (Move m : allMoves(pos))
-        if (legal(pos, m, child)) legalMoves.push_back(m);
-      if (legalMoves.empty()) break;
-      legal(pos, legalMoves[std::size_t(below(int(legalMoves.size())))], game[ply + 1]);
+      if (!playRandomMove(pos, game[ply + 1])) break;
     }
   }
   EXPECT_GT(longLists, 500);
