@@ -241,9 +241,9 @@ void generateQuiet(MoveGenerator& g) {
   // bound them by 323 moves. In a set-up position with more pieces than chess allows, a
   // group that might not fit is left out rather than written past the list.
   const bool roomy = start + bound <= GEN_CAPACITY;
-  const auto addGroup = [&](int group, QuietGen gen) {
-    if (!roomy && count + quietBound(pos, c, group) > GEN_CAPACITY) return;
-    const int added = gen(pos, c, g.moves + count);
+  for (int group = 0; group < 8; group++) {
+    if (!roomy && count + quietBound(pos, c, group) > GEN_CAPACITY) continue;
+    const int added = quietGroups[group](pos, c, g.moves + count);
     // Each group moves one piece type, so the history row is known for the whole group.
     const std::uint64_t* good = historyGood[c][groupType[group]];
     const std::uint64_t* bad = historyBad[c][groupType[group]];
@@ -252,16 +252,7 @@ void generateQuiet(MoveGenerator& g) {
       g.moves[i] = withKey(m, historyKey(good[moveTo(m)], bad[moveTo(m)]));
     }
     count += added;
-  };
-  // Direct calls, not a loop over the table: no indirect call per group.
-  addGroup(0, quietGroups[0]);
-  addGroup(1, quietGroups[1]);
-  addGroup(2, quietGroups[2]);
-  addGroup(3, quietGroups[3]);
-  addGroup(4, quietGroups[4]);
-  addGroup(5, quietGroups[5]);
-  addGroup(6, quietGroups[6]);
-  addGroup(7, quietGroups[7]);
+  }
   sortQuietByKey(g.moves + start, count - start);
   g.n = start;
   g.count = count;
