@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "movegen/movegen.h"
+#include "movegen/pawnsets.h"
 #include "search/search.h"
 
 namespace {
@@ -111,7 +112,8 @@ constexpr int captureKey(int victim, int attacker) { return 16 * victim - 2 * at
 // tactical lists (killers are keyed 1 and 2, other quiet moves 0, en passant, which the
 // exchange test skips, 14, promotions and the table move 29998 and up), and each gives back
 // its two types: key = 16 * (victim - 1) + 16 - 2 * attacker.
-constexpr bool isCaptureKey(int key) { return key >= 4 && key <= 94; }
+constexpr int CAPTURE_KEY_MIN = 4;
+constexpr bool isCaptureKey(int key) { return key >= CAPTURE_KEY_MIN && key <= 94; }
 constexpr int victimOfKey(int key) { return (key >> 4) + 1; }
 constexpr int attackerOfKey(int key) { return (16 - (key & 15)) >> 1; }
 constexpr bool captureKeysDecode() {
@@ -294,11 +296,19 @@ Move nextMove(MoveGenerator& g) {
            g.stage == STAGE_CAPTURES_CHECKS) &&
           moveKind(m) <= KIND_DOUBLE) {
         const int key = keyOf(entry);
-        // A capture of a piece worth at least the mover needs no call.
-        const int victim = victimOfKey(key), mover = attackerOfKey(key);
-        if (isCaptureKey(key) ? seeValue[victim] < seeValue[mover] &&
-                                    seeNegative(*g.pos, m, victim, mover)
-                              : seeNegative(*g.pos, m)) {
+        // A capture of a piece worth at least the mover needs no call. Keys below the
+        // captures' (the quiet moves of the tactical lists) take nothing.
+        bool losing;
+        if (isCaptureKey(key)) {
+          const int victim = victimOfKey(key), mover = attackerOfKey(key);
+          losing = seeValue[victim] < seeValue[mover] && seeNegative(*g.pos, m, victim, mover);
+        } else if (key < CAPTURE_KEY_MIN) {
+          const Bitboard* own = g.pos->pieces[sideToMove(*g.pos)];
+          losing = seeNegative(*g.pos, m, NO_PIECE, typeOn(own, moveFrom(m)));
+        } else {
+          losing = seeNegative(*g.pos, m);
+        }
+        if (losing) {
           g.moves[g.bad++] = m;  // a slot already consumed
           continue;
         }
