@@ -55,8 +55,18 @@ struct TypeBits {
     bit1 = p[KNIGHT] | p[BISHOP] | p[KING];
     bit2 = p[ROOK] | p[QUEEN] | p[KING];
   }
+  // Each bit tested in place (bt) and shifted into the result through the carry (adc): six
+  // instructions, where shifting copies of the three sets takes thirteen.
   int on(int s) const {
-    return int((bit0 >> s) & 1) | int(((bit1 >> s) & 1) << 1) | int(((bit2 >> s) & 1) << 2);
+    int t = 0;
+    const Bitboard square = Bitboard(s);
+    asm("bt %[s], %[b2]\n\tadc %[t], %[t]\n\t"
+        "bt %[s], %[b1]\n\tadc %[t], %[t]\n\t"
+        "bt %[s], %[b0]\n\tadc %[t], %[t]"
+        : [t] "+r"(t)
+        : [s] "r"(square), [b2] "r"(bit2), [b1] "r"(bit1), [b0] "r"(bit0)
+        : "cc");
+    return t;
   }
 };
 #else
