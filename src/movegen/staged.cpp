@@ -215,6 +215,19 @@ void sortQuietByKey(std::int32_t* a, int count) {
   insertByKey<false>(byHigh, a, count);
 }
 
+// The list stages, each out of line: generating, keying and sorting a list needs many
+// registers, which the hand-out loop, run for every move, would otherwise save and restore
+// at every call.
+[[gnu::noinline]] void startCaptures(MoveGenerator& g) {
+  startSortedStage(g, genCaptures(*g.pos, g.moves), keyCaptures);
+}
+[[gnu::noinline]] void startEvasions(MoveGenerator& g) {
+  startSortedStage(g, genEvasions(*g.pos, g.moves), keyTacticalList<true>);
+}
+[[gnu::noinline]] void startCapturesAndChecks(MoveGenerator& g) {
+  startSortedStage(g, genCapturesAndChecks(*g.pos, g.moves), keyTacticalList<false>);
+}
+
 // The quiet moves in the fixed group order: castling, single pawn steps, knights, bishops,
 // rooks, queens, king, double steps.
 using QuietGen = int (*)(const Position&, int, Move*);
@@ -241,7 +254,7 @@ inline int quietBound(const Position& pos, int c, int group) {
   return boundFixed[group] + boundPerPiece[group] * popCount(pos.pieces[c][groupType[group]]);
 }
 
-void generateQuiet(MoveGenerator& g) {
+[[gnu::noinline]] void generateQuiet(MoveGenerator& g) {
   const Position& pos = *g.pos;
   const int c = sideToMove(pos);
   const int start = g.bad > QUIET_START ? g.bad : QUIET_START;
@@ -350,13 +363,13 @@ Move nextMove(MoveGenerator& g) {
         break;
       }
       case STAGE_CAPTURES:
-        startSortedStage(g, genCaptures(*g.pos, g.moves), keyCaptures);
+        startCaptures(g);
         break;
       case STAGE_EVASIONS:
-        startSortedStage(g, genEvasions(*g.pos, g.moves), keyTacticalList<true>);
+        startEvasions(g);
         break;
       case STAGE_CAPTURES_CHECKS:
-        startSortedStage(g, genCapturesAndChecks(*g.pos, g.moves), keyTacticalList<false>);
+        startCapturesAndChecks(g);
         break;
       case STAGE_QUIET:
         generateQuiet(g);
