@@ -22,6 +22,10 @@ enum Stage : int {
   STAGE_END = 9,
 };
 
+// The stages whose moves pass the exchange test before they leave, as a set of stage codes.
+constexpr unsigned EXCHANGE_TESTED_STAGES =
+    (1u << STAGE_CAPTURES) | (1u << STAGE_EVASIONS) | (1u << STAGE_CAPTURES_CHECKS);
+
 // One row per mode: full width, first quiescence ply, deeper quiescence, check evasions.
 // Modes 1 and 2 have no deferred stage, so there losing captures and checks are dropped.
 constexpr int stageSequence[4][10] = {
@@ -315,9 +319,7 @@ Move nextMove(MoveGenerator& g) {
       // test runs only here, for the move about to leave, never for the whole list; en
       // passant, castling and promotions are not tested.
       // A capture's key names both types, which spares the test two type lookups.
-      if ((g.stage == STAGE_CAPTURES || g.stage == STAGE_EVASIONS ||
-           g.stage == STAGE_CAPTURES_CHECKS) &&
-          moveKind(m) <= KIND_DOUBLE) {
+      if (((EXCHANGE_TESTED_STAGES >> g.stage) & 1) && moveKind(m) <= KIND_DOUBLE) {
         const int key = keyOf(entry);
         // A capture of a piece worth at least the mover needs no call. Keys below the
         // captures' (the quiet moves of the tactical lists) take nothing.
