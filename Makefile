@@ -9,7 +9,7 @@
 # built from. `make PGO=off` builds without it.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-PGO ?= off
+PGO ?= on
 PGO_TRAIN ?= $(CURDIR)/bench/train.txt
 BUILD := $(CURDIR)/build
 FUZZ_SECONDS ?= 600
@@ -135,7 +135,8 @@ latency: all
 
 # make speed: the bench's median nodes per second of both programs (RUNS runs, default 5),
 # instructions per node under callgrind, and the perft rates (scripts/speed.sh). The 32-bit
-# count comes from a build without popcnt, which valgrind's 32-bit decoder does not know.
+# count comes from a build without popcnt, which valgrind's 32-bit decoder does not know; with
+# PGO=on it is profile-guided from its own training run, as the release programs are.
 $(eval $(call release_folder,rel32-portable,-DVARN_BITS=32 -DVARN_POPCNT=OFF,varn32))
 
 .PHONY: speed
