@@ -34,6 +34,10 @@ constexpr int threatValue[8] = {0, 2, 6, 6, 9, 17, 999, 0};
 
 constexpr int SEE_BOUND = 9999;
 
+// Whether the lowest piece of a slider set reaches t, nothing of occ standing between: the
+// exchange lets only that one of a type capture (a blocked one passes to the next type).
+inline bool lowestReaches(Bitboard set, int t, Bitboard occ) { return set && !(between[lowBit(set)][t] & occ); }
+
 // The exchange value for the side s that makes the move f -> t.
 //
 // Every piece that bears on t through any number of other pieces is in its colour's attacker
@@ -91,9 +95,9 @@ int playOut(const Position& pos, int s, int f, int t, int victim, int mover, con
     int type = NO_PIECE;
     if (a(PAWN)) type = PAWN;
     else if (a(KNIGHT)) type = KNIGHT;
-    else if (a(BISHOP) && !(between[lowBit(a(BISHOP))][t] & occ)) type = BISHOP;
-    else if (a(ROOK) && !(between[lowBit(a(ROOK))][t] & occ)) type = ROOK;
-    else if (a(QUEEN) && !(between[lowBit(a(QUEEN))][t] & occ)) type = QUEEN;
+    else if (lowestReaches(a(BISHOP), t, occ)) type = BISHOP;
+    else if (lowestReaches(a(ROOK), t, occ)) type = ROOK;
+    else if (lowestReaches(a(QUEEN), t, occ)) type = QUEEN;
     else if (a(KING)) type = KING;
     if (type == NO_PIECE) return side == o ? hi : lo;
 
@@ -145,9 +149,9 @@ bool seeNegative(const Position& pos, Move m, int victim, int mover) {
     // The lowest slider of a type, and only if its line to t is clear.
     const Bitboard b = p[BISHOP] & diagonalLines[t] & ~T, r = p[ROOK] & straightLines[t] & ~T;
     const Bitboard q = p[QUEEN] & queenLines[t] & ~T;
-    if (b && !(between[lowBit(b)][t] & occ)) x = b, first = BISHOP;
-    else if (r && !(between[lowBit(r)][t] & occ)) x = r, first = ROOK;
-    else if (q && !(between[lowBit(q)][t] & occ)) x = q, first = QUEEN;
+    if (lowestReaches(b, t, occ)) x = b, first = BISHOP;
+    else if (lowestReaches(r, t, occ)) x = r, first = ROOK;
+    else if (lowestReaches(q, t, occ)) x = q, first = QUEEN;
     else if ((x = p[KING] & kingAttacks[t])) first = KING;
     else return false;
   }
@@ -160,9 +164,7 @@ bool seeNegative(const Position& pos, Move m, int victim, int mover) {
   const Bitboard q = mine[QUEEN] & queenLines[t] & ~F;
   const Bitboard leapers = ((mine[PAWN] & pawnCapturers.on[t][s]) |
                             (mine[KNIGHT] & knightAttacks[t]) | (mine[KING] & kingAttacks[t])) & ~F;
-  if (!leapers && !(b && !(between[lowBit(b)][t] & occ)) &&
-      !(r && !(between[lowBit(r)][t] & occ)) && !(q && !(between[lowBit(q)][t] & occ)))
-    return true;
+  if (!leapers && !lowestReaches(b, t, occ) && !lowestReaches(r, t, occ) && !lowestReaches(q, t, occ)) return true;
   return playOut(pos, s, f, t, victim, mover, seeValue) < 0;
 }
 
