@@ -202,6 +202,12 @@ struct Position {
   std::int32_t last;           // the move that produced this record
   std::int32_t movedPiece;     // type that made `last` (6 for castling), 0 for null/FEN
   std::int32_t capturedPiece;  // type captured by `last`, 0 if none (and for en passant)
+  // Records that a later position may repeat, this one first, walking back through `prev`:
+  // the walk passes only records made by a move (0 here for the null move and for a FEN
+  // without a last move) and ends with the nearest one made by a capture or a pawn move,
+  // since no position before such a move can come back. make keeps it; the repetition test
+  // reads it instead of looking at each record on the way.
+  std::int32_t reversibleRun;
   Position* prev;              // parent record, null for a record read from a FEN
 };
 

@@ -137,6 +137,9 @@ void readFen(Position& pos, const char* text) {
 
   while (*p == ' ') p++;
   if (*p && *p != '-') readEnPassant(pos, p);
+  // The en-passant field gives the record the pawn's double step as its last move: a later
+  // position may repeat this one, but none before it.
+  pos.reversibleRun = pos.last != 0 ? 1 : 0;
 }
 
 void writeFen(const Position& pos, char* out) {

@@ -68,11 +68,14 @@ int make(const Position& parent, Position& child, Move m) {
   if (!m) {
     child.ctm++;
     child.incheck = 0;
+    child.reversibleRun = 0;
     return 1;
   }
 
-  // Move the piece.
+  // Move the piece. A pawn move (and below, a capture) starts a new run of records that
+  // can repeat; any other move extends the parent's.
   child.movedPiece = t;
+  child.reversibleRun = t == PAWN ? 1 : parent.reversibleRun + 1;
   child.key ^= pieceKeys[c][t][from] ^ pieceKeys[c][t][to];
   child.pawnKingKey ^= pawnKingKeys[c][t][from] ^ pawnKingKeys[c][t][to];
   child.psq = subPair(addPair(child.psq, pieceSquare[c][t][to]), pieceSquare[c][t][from]);
@@ -156,6 +159,7 @@ int make(const Position& parent, Position& child, Move m) {
     child.pieces[o][u] ^= T;
     child.pieces[o][0] ^= T;
     child.capturedPiece = u;
+    child.reversibleRun = 1;
     child.phase -= phaseWeight[u];
   }
 

@@ -62,16 +62,18 @@ bool searchcore::periodicCheckSlow() {
   return false;
 }
 
-// Walks back from the child's parent through the search path into the game history. Visit
-// 0 is the parent; the records at odd visits have the child's side to move. A missing record
-// or one without a last move (set up from a FEN, or made by the null move) ends the walk.
+// Compares the child with the records of its side to move, walking back through the search
+// path into the game history: the grandparent, then every second record, at most 20 of them
+// (40 plies). Only the records of the parent's reversible run can hold the child's position
+// again: the walk never passes a record without a last move (set up from a FEN, or made by
+// the null move), and a child made by a capture or a pawn move repeats nothing before it.
 bool isRepetition(const Position& child) {
   const std::uint64_t key = child.key;
+  int plies = child.reversibleRun - 1;  // records before the child that it may repeat
+  if (plies > 40) plies = 40;
   const Position* p = child.prev;
-  for (int visit = 0; visit < 40; visit += 2) {  // an even visit, then an odd one
-    if (p == nullptr || p->last == 0) return false;
+  for (int back = 2; back <= plies; back += 2) {
     p = p->prev;
-    if (p == nullptr || p->last == 0) return false;
     if (p->key == key) return true;
     p = p->prev;
   }

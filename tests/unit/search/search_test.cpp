@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -163,6 +164,57 @@ TEST(Repetition, WalkComparesRecordsOfTheSameSideAndStopsAtFenAndNullRecords) {
   make(nulls[2], nulls[3], 0);
   EXPECT_EQ(nulls[3].key, nulls[1].key);
   EXPECT_FALSE(isRepetition(nulls[3]));
+}
+
+// The walk by the records' reversible runs against the walk that looks at every record on the
+// way (a record without a last move, or none at all, ends it), over random games with null
+// moves between the moves: the runs must end where the captures, pawn moves, null moves and
+// FEN records end them, and the answers must agree. Sparse boards repeat often.
+TEST(Repetition, RunsAgreeWithTheRecordByRecordWalkOverRandomGames) {
+  auto walk = [](const Position& child) {
+    const Position* p = child.prev;
+    for (int visit = 0; visit < 40; visit += 2) {
+      if (p == nullptr || p->last == 0) return false;
+      p = p->prev;
+      if (p == nullptr || p->last == 0) return false;
+      if (p->key == child.key) return true;
+      p = p->prev;
+    }
+    return false;
+  };
+  const char* fens[] = {
+      START_FEN,
+      "4k3/2n5/8/3p4/8/4P3/5N2/4K3 w - -",
+      "r3k3/8/8/8/8/8/8/R3K2N b - -",
+      "4k3/8/8/8/3pP3/8/8/4K1N1 b - e3",  // the FEN's double step as the record's last move
+      "4k3/3n4/8/8/8/8/3N4/4K3 w - -",
+  };
+  std::mt19937 rng(17);
+  int repetitions = 0, compared = 0;
+  for (const char* fen : fens) {
+    for (int game = 0; game < 40; game++) {
+      static Position line[161];
+      readFen(line[0], fen);
+      for (int i = 0; i < 160; i++) {
+        Move moves[256];
+        int n = 0;
+        for (int k = genAllMoves(line[i], moves), j = 0; j < k; j++) {
+          Position c;
+          if (make(line[i], c, moves[j]) && !kingInCheck(c, sideToMove(line[i]))) moves[n++] = moves[j];
+        }
+        if (n == 0) break;
+        const bool null = !line[i].incheck && rng() % 8 == 0;
+        make(line[i], line[i + 1], null ? 0 : moves[rng() % n]);
+        line[i + 1].incheck = kingInCheck(line[i + 1], sideToMove(line[i + 1]));
+        if (null) continue;  // the searches test children made by a move
+        const bool want = walk(line[i + 1]);
+        ASSERT_EQ(isRepetition(line[i + 1]), want) << fen << " game " << game << " ply " << i;
+        repetitions += want;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(repetitions, 100) << compared << " children compared";
 }
 
 TEST(PassedTargets, FarHalfSquaresOutOfEnemyPawnReach) {
