@@ -6,6 +6,7 @@
 // Callers provide 256 entries. No legal position has that many pseudo-legal moves, but a set-up
 // may hold any number of queens, so every list stops writing at 256 entries.
 #include "movegen/movegen.h"
+#include "movegen/orderkeys.h"
 #include "movegen/pawnsets.h"
 
 namespace {
@@ -13,12 +14,52 @@ namespace {
 constexpr int LIST_LIMIT = 256;
 constexpr Bitboard INNER_SQUARES = 0x007e7e7e7e7e7e00ULL;  // b2-g7
 
+// What a list writes for each move: the move alone, or (KeyedEntries) the staged generator's
+// entry with its ordering key. The generators name the type that moves before each group of
+// moves (mover); only the keyed entries use it, to key captures without a type lookup.
+struct PlainEntries {
+  Move entry(Move m, int, int) const { return m; }
+  void mover(int) {}
+};
+
+// Killers = true: the evasions, where the table move and the killers are keyed as well.
+template <bool Killers>
+struct KeyedEntries {
+  TypeBits theirs;
+  int moving = NO_PIECE;
+  Move hashMove = 0, firstKiller = 0, secondKiller = 0;
+  KeyedEntries(const Position& pos) : theirs(pos, sideToMove(pos) ^ 1) {}
+  std::int32_t entry(Move m, int to, int kind) const {
+    int key;
+    if (kind == KIND_EP) {
+      key = KEY_EN_PASSANT;
+    } else if (Killers && m == hashMove) {
+      key = KEY_TABLE_MOVE;
+    } else if (kind >= KIND_PROMO_Q) {
+      key = KEY_PROMOTION;
+    } else if (const int victim = theirs.on(to)) {
+      key = captureKey(victim, moving);
+    } else if (Killers && m == firstKiller) {
+      key = KEY_FIRST_KILLER;
+    } else if (Killers && m == secondKiller) {
+      key = KEY_SECOND_KILLER;
+    } else {
+      key = 0;
+    }
+    return withKey(m, key);
+  }
+  void mover(int type) { moving = type; }
+};
+
+template <class Entries>
 struct MoveList {
   Move* p;
   Move* end;
+  Entries entries;
   void add(int from, int to, int kind = KIND_NORMAL) {
-    if (p < end) *p++ = makeMove(from, to, kind);
+    if (p < end) *p++ = entries.entry(makeMove(from, to, kind), to, kind);
   }
+  void mover(int type) { entries.mover(type); }
   // A promotion: queen only for the search's lists, all four for the complete list.
   void addPromotions(int from, int to, bool under) {
     add(from, to, KIND_PROMO_Q);
@@ -41,21 +82,35 @@ struct MoveList {
   }
 };
 
-MoveList listAt(Move* out) { return MoveList{out, out + LIST_LIMIT}; }
-int countOf(const MoveList& l, const Move* out) { return int(l.p - out); }
+using PlainList = MoveList<PlainEntries>;
+
+PlainList listAt(Move* out) { return PlainList{out, out + LIST_LIMIT, {}}; }
+template <bool Killers>
+MoveList<KeyedEntries<Killers>> keyedListAt(const Position& pos, std::int32_t* out) {
+  return MoveList<KeyedEntries<Killers>>{out, out + LIST_LIMIT, KeyedEntries<Killers>(pos)};
+}
+template <class List>
+int countOf(const List& l, const Move* out) { return int(l.p - out); }
+
+// A queen or the other slider type, for the loops that walk both together.
+inline int sliderOn(const Bitboard* mine, int from, int other) {
+  return (mine[QUEEN] & squareBit(from)) ? QUEEN : other;
+}
 
 // Signed step of a pawn towards the opponent.
 inline int forward(int c) { return c == WHITE ? 8 : -8; }
 
 // Pawn captures towards the a-file (white +7, black -9), then towards the h-file (white +9,
 // black -7), each by ascending destination: onto enemy pieces and the en-passant square.
-void addPawnCaptures(const Position& pos, int c, MoveList& l, bool under) {
+template <class List>
+void addPawnCaptures(const Position& pos, int c, List& l, bool under) {
   const Bitboard pawns = pos.pieces[c][PAWN];
   const Bitboard targets = pos.pieces[c ^ 1][ALL] | pos.ep;
   const Bitboard towardsA = pawns & NOT_FILE_A, towardsH = pawns & NOT_FILE_H;
   const Bitboard sets[2] = {c == WHITE ? towardsA << 7 : towardsA >> 9,
                             c == WHITE ? towardsH << 9 : towardsH >> 7};
   const int deltas[2] = {c == WHITE ? 7 : -9, c == WHITE ? 9 : -7};
+  l.mover(PAWN);
   for (int i = 0; i < 2; i++) {
     forEachSquare(sets[i] & targets, [&](int to) {
       const int from = to - deltas[i];
@@ -67,21 +122,24 @@ void addPawnCaptures(const Position& pos, int c, MoveList& l, bool under) {
 }
 
 // Pawn steps onto an empty square of the last rank, by ascending destination.
-void addPromotionSteps(const Position& pos, int c, MoveList& l, bool under) {
+template <class List>
+void addPromotionSteps(const Position& pos, int c, List& l, bool under) {
   const Bitboard empty = ~occupied(pos);
   forEachSquare(pawnStep(c, pos.pieces[c][PAWN]) & empty & LAST_RANKS, [&](int to) {
     l.addPromotions(to - forward(c), to, under);
   });
 }
 
-void addPawnPushes(const Position& pos, int c, MoveList& l) {
+template <class List>
+void addPawnPushes(const Position& pos, int c, List& l) {
   const Bitboard empty = ~occupied(pos);
   forEachSquare(pawnStep(c, pos.pieces[c][PAWN] & ~relativeRank[6][c]) & empty, [&](int to) {
     l.add(to - forward(c), to);
   });
 }
 
-void addDoubleSteps(const Position& pos, int c, MoveList& l) {
+template <class List>
+void addDoubleSteps(const Position& pos, int c, List& l) {
   const Bitboard empty = ~occupied(pos);
   const Bitboard once = pawnStep(c, pos.pieces[c][PAWN] & relativeRank[1][c]) & empty;
   forEachSquare(pawnStep(c, once) & empty, [&](int to) {
@@ -92,7 +150,8 @@ void addDoubleSteps(const Position& pos, int c, MoveList& l) {
 // Castling needs the king and the rook on their squares as well as untouched squares: a
 // set-up may name a right whose pieces are not there, and making such a move would conjure
 // a rook out of nothing.
-void addCastling(const Position& pos, int colour, MoveList& l) {
+template <class List>
+void addCastling(const Position& pos, int colour, List& l) {
   int fctm = colour;
   int base = 0;
   if (fctm != 0) {
@@ -110,19 +169,25 @@ void addCastling(const Position& pos, int colour, MoveList& l) {
   if (queenSide && !(attacked & 0x1c)) l.add(base + 4, base + 2, KIND_CASTLE);
 }
 
-void addKnightMoves(const Position& pos, int c, MoveList& l, Bitboard allowed) {
+template <class List>
+void addKnightMoves(const Position& pos, int c, List& l, Bitboard allowed) {
+  l.mover(KNIGHT);
   forEachSquare(pos.pieces[c][KNIGHT], [&](int from) {
     l.addSet(from, knightAttacks[from] & allowed);
   });
 }
 
-// Sliders of the given set along lines first..last, squares in allowed.
-void addSliderMoves(Bitboard sliders, int first, int last, Bitboard occ, MoveList& l,
+// The sliders of one type along lines first..last, squares in allowed.
+template <class List>
+void addSliderMoves(const Bitboard* mine, int type, int first, int last, Bitboard occ, List& l,
                     Bitboard allowed) {
-  forEachSquare(sliders, [&](int from) { l.addLines(first, last, from, occ, allowed); });
+  l.mover(type);
+  forEachSquare(mine[type], [&](int from) { l.addLines(first, last, from, occ, allowed); });
 }
 
-void addKingMoves(const Position& pos, int c, MoveList& l, Bitboard allowed) {
+template <class List>
+void addKingMoves(const Position& pos, int c, List& l, Bitboard allowed) {
+  l.mover(KING);
   forEachSquare(pos.pieces[c][KING], [&](int from) {
     l.addSet(from, kingAttacks[from] & allowed);
   });
@@ -130,23 +195,32 @@ void addKingMoves(const Position& pos, int c, MoveList& l, Bitboard allowed) {
 
 // Captures onto x by every piece but the king, in the order pawns, knights, bishops and
 // queens on a clear diagonal, rooks and queens on a clear straight line.
-void addCapturesOn(const Position& pos, int x, MoveList& l) {
+template <class List>
+void addCapturesOn(const Position& pos, int x, List& l) {
   const int c = sideToMove(pos), o = c ^ 1;
   const Bitboard* mine = pos.pieces[c];
   const Bitboard xb = squareBit(x), occ = occupied(pos);
   const int kind = (xb & LAST_RANKS) ? KIND_PROMO_Q : KIND_NORMAL;
+  l.mover(PAWN);
   forEachSquare(mine[PAWN] & pawnAttackSet(o, xb), [&](int from) { l.add(from, x, kind); });
+  l.mover(KNIGHT);
   forEachSquare(mine[KNIGHT] & knightAttacks[x], [&](int from) { l.add(from, x); });
   forEachSquare((mine[BISHOP] | mine[QUEEN]) & diagonalLines[x] & ~xb, [&](int from) {
-    if (!(between[from][x] & occ)) l.add(from, x);
+    if (between[from][x] & occ) return;
+    l.mover(sliderOn(mine, from, BISHOP));
+    l.add(from, x);
   });
   forEachSquare((mine[ROOK] | mine[QUEEN]) & straightLines[x] & ~xb, [&](int from) {
-    if (!(between[from][x] & occ)) l.add(from, x);
+    if (between[from][x] & occ) return;
+    l.mover(sliderOn(mine, from, ROOK));
+    l.add(from, x);
   });
 }
 
-// Non-king moves onto the empty squares of targets (interpositions).
-void addBlocks(const Position& pos, Bitboard targets, MoveList& l) {
+// Non-king moves onto the empty squares of targets (interpositions). Nothing is taken, so
+// the movers' types are not named (a keyed list keys none of these moves as a capture).
+template <class List>
+void addBlocks(const Position& pos, Bitboard targets, List& l) {
   const int c = sideToMove(pos);
   const Bitboard* mine = pos.pieces[c];
   const Bitboard occ = occupied(pos), empty = ~occ;
@@ -169,17 +243,16 @@ void addBlocks(const Position& pos, Bitboard targets, MoveList& l) {
   });
 }
 
-void addEnPassant(const Position& pos, MoveList& l) {
+template <class List>
+void addEnPassant(const Position& pos, List& l) {
   if (!pos.ep) return;
   const int c = sideToMove(pos), to = lowBit(pos.ep);
   forEachSquare(pos.pieces[c][PAWN] & pawnAttackSet(c ^ 1, pos.ep),
                 [&](int from) { l.add(from, to, KIND_EP); });
 }
 
-}  // namespace
-
-int genCaptures(const Position& pos, Move* out) {
-  MoveList l = listAt(out);
+template <class List>
+int captures(const Position& pos, List l, Move* out) {
   const int c = sideToMove(pos);
   const Bitboard* mine = pos.pieces[c];
   const Bitboard enemy = pos.pieces[c ^ 1][ALL], occ = occupied(pos);
@@ -187,10 +260,12 @@ int genCaptures(const Position& pos, Move* out) {
   addPromotionSteps(pos, c, l, false);
   addKnightMoves(pos, c, l, enemy);
   forEachSquare(mine[BISHOP] | mine[QUEEN], [&](int from) {
+    l.mover(sliderOn(mine, from, BISHOP));
     l.addSet(from, lineAttack(LINE_DIAGONAL, from, occ) & enemy);
     l.addSet(from, lineAttack(LINE_ANTIDIAGONAL, from, occ) & enemy);
   });
   forEachSquare(mine[ROOK] | mine[QUEEN], [&](int from) {
+    l.mover(sliderOn(mine, from, ROOK));
     l.addSet(from, lineAttack(LINE_FILE, from, occ) & enemy);
     l.addSet(from, lineAttack(LINE_RANK, from, occ) & enemy);
   });
@@ -202,8 +277,8 @@ int genCaptures(const Position& pos, Move* out) {
 // the enemy king's lines and knight squares, and moves of pieces that stand between the king
 // and one of our sliders (possible discovered checks). The quiet moves are candidates only;
 // nothing here verifies that they really check.
-int genCapturesAndChecks(const Position& pos, Move* out) {
-  MoveList l = listAt(out);
+template <class List>
+int capturesAndChecks(const Position& pos, List l, Move* out) {
   const int c = sideToMove(pos), o = c ^ 1;
   const Bitboard* mine = pos.pieces[c];
   const Bitboard own = mine[ALL], enemy = pos.pieces[o][ALL];
@@ -245,21 +320,25 @@ int genCapturesAndChecks(const Position& pos, Move* out) {
 
   addPromotionSteps(pos, c, l, false);
 
+  l.mover(KNIGHT);
   forEachSquare(mine[KNIGHT], [&](int from) {
     const Bitboard targets = (disc && (QL & squareBit(from)))
                                  ? ~own
                                  : (knightChecks & ~own) | enemy;
     l.addSet(from, knightAttacks[from] & targets);
   });
-  addSliderMoves(mine[QUEEN], LINE_DIAGONAL, LINE_RANK, occ, l, (QL | enemy) & ~own);
+  addSliderMoves(mine, QUEEN, LINE_DIAGONAL, LINE_RANK, occ, l, (QL | enemy) & ~own);
+  l.mover(BISHOP);
   forEachSquare(mine[BISHOP], [&](int from) {
     const Bitboard allowed = (dS && (SL & squareBit(from))) ? ~own : (DL | enemy) & ~own;
     l.addLines(LINE_DIAGONAL, LINE_ANTIDIAGONAL, from, occ, allowed);
   });
+  l.mover(ROOK);
   forEachSquare(mine[ROOK], [&](int from) {
     const Bitboard allowed = (dD && (DL & squareBit(from))) ? ~own : (SL | enemy) & ~own;
     l.addLines(LINE_FILE, LINE_RANK, from, occ, allowed);
   });
+  l.mover(KING);
   forEachSquare(mine[KING], [&](int from) {
     const Bitboard allowed = (disc && (INNER_SQUARES & squareBit(from))) ? ~own : enemy;
     l.addSet(from, kingAttacks[from] & allowed);
@@ -270,14 +349,15 @@ int genCapturesAndChecks(const Position& pos, Move* out) {
 // Moves that may answer a check: king moves, then captures of the checker and, against a
 // slider, interpositions. In double check only the king moves can be legal; the caller's
 // legality test removes the rest.
-int genEvasions(const Position& pos, Move* out) {
-  MoveList l = listAt(out);
+template <class List>
+int evasions(const Position& pos, List l, Move* out) {
   const int c = sideToMove(pos), o = c ^ 1;
   const Bitboard kb = pos.pieces[c][KING];
   if (!kb) return 0;
   const int k = lowBit(kb);
   const Bitboard* theirs = pos.pieces[o];
   const Bitboard occ = occupied(pos);
+  l.mover(KING);
   l.addSet(k, kingAttacks[k] & ~pos.pieces[c][ALL]);
 
   // A checking knight is found on the board rather than taken from the last move, which
@@ -306,60 +386,83 @@ int genEvasions(const Position& pos, Move* out) {
   return countOf(l, out);
 }
 
+}  // namespace
+
+int genCaptures(const Position& pos, Move* out) { return captures(pos, listAt(out), out); }
+int genCapturesAndChecks(const Position& pos, Move* out) {
+  return capturesAndChecks(pos, listAt(out), out);
+}
+int genEvasions(const Position& pos, Move* out) { return evasions(pos, listAt(out), out); }
+
+int genCapturesKeyed(const Position& pos, std::int32_t* out) {
+  return captures(pos, keyedListAt<false>(pos, out), out);
+}
+int genCapturesAndChecksKeyed(const Position& pos, std::int32_t* out) {
+  return capturesAndChecks(pos, keyedListAt<false>(pos, out), out);
+}
+int genEvasionsKeyed(const Position& pos, std::int32_t* out, Move hashMove, Move firstKiller,
+                     Move secondKiller) {
+  auto l = keyedListAt<true>(pos, out);
+  l.entries.hashMove = hashMove;
+  l.entries.firstKiller = firstKiller;
+  l.entries.secondKiller = secondKiller;
+  return evasions(pos, l, out);
+}
+
 int genCastling(const Position& pos, int colour, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   addCastling(pos, colour, l);
   return countOf(l, out);
 }
 
 int genPawnPushes(const Position& pos, int colour, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   addPawnPushes(pos, colour & 1, l);
   return countOf(l, out);
 }
 
 int genDoubleSteps(const Position& pos, int colour, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   addDoubleSteps(pos, colour & 1, l);
   return countOf(l, out);
 }
 
 int genKnightQuiet(const Position& pos, int colour, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   addKnightMoves(pos, colour & 1, l, ~occupied(pos));
   return countOf(l, out);
 }
 
 int genBishopQuiet(const Position& pos, int colour, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   const Bitboard occ = occupied(pos);
-  addSliderMoves(pos.pieces[colour & 1][BISHOP], LINE_DIAGONAL, LINE_ANTIDIAGONAL, occ, l, ~occ);
+  addSliderMoves(pos.pieces[colour & 1], BISHOP, LINE_DIAGONAL, LINE_ANTIDIAGONAL, occ, l, ~occ);
   return countOf(l, out);
 }
 
 int genRookQuiet(const Position& pos, int colour, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   const Bitboard occ = occupied(pos);
-  addSliderMoves(pos.pieces[colour & 1][ROOK], LINE_FILE, LINE_RANK, occ, l, ~occ);
+  addSliderMoves(pos.pieces[colour & 1], ROOK, LINE_FILE, LINE_RANK, occ, l, ~occ);
   return countOf(l, out);
 }
 
 int genQueenQuiet(const Position& pos, int colour, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   const Bitboard occ = occupied(pos);
-  addSliderMoves(pos.pieces[colour & 1][QUEEN], LINE_DIAGONAL, LINE_RANK, occ, l, ~occ);
+  addSliderMoves(pos.pieces[colour & 1], QUEEN, LINE_DIAGONAL, LINE_RANK, occ, l, ~occ);
   return countOf(l, out);
 }
 
 int genKingQuiet(const Position& pos, int colour, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   addKingMoves(pos, colour & 1, l, ~occupied(pos));
   return countOf(l, out);
 }
 
 // Every pseudo-legal move once, under-promotions included (the move-text reader's list).
 int genAllMoves(const Position& pos, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   const int c = sideToMove(pos);
   const Bitboard* mine = pos.pieces[c];
   const Bitboard notOwn = ~mine[ALL], occ = occupied(pos);
@@ -368,28 +471,28 @@ int genAllMoves(const Position& pos, Move* out) {
   addPawnCaptures(pos, c, l, true);
   addPawnPushes(pos, c, l);
   addKnightMoves(pos, c, l, notOwn);
-  addSliderMoves(mine[BISHOP], LINE_DIAGONAL, LINE_ANTIDIAGONAL, occ, l, notOwn);
-  addSliderMoves(mine[ROOK], LINE_FILE, LINE_RANK, occ, l, notOwn);
-  addSliderMoves(mine[QUEEN], LINE_DIAGONAL, LINE_RANK, occ, l, notOwn);
+  addSliderMoves(mine, BISHOP, LINE_DIAGONAL, LINE_ANTIDIAGONAL, occ, l, notOwn);
+  addSliderMoves(mine, ROOK, LINE_FILE, LINE_RANK, occ, l, notOwn);
+  addSliderMoves(mine, QUEEN, LINE_DIAGONAL, LINE_RANK, occ, l, notOwn);
   addKingMoves(pos, c, l, notOwn);
   addDoubleSteps(pos, c, l);
   return countOf(l, out);
 }
 
 int genCapturesOn(const Position& pos, int square, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   addCapturesOn(pos, square & 63, l);
   return countOf(l, out);
 }
 
 int genBlocks(const Position& pos, Bitboard targets, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   addBlocks(pos, targets, l);
   return countOf(l, out);
 }
 
 int genEnPassant(const Position& pos, Move* out) {
-  MoveList l = listAt(out);
+  PlainList l = listAt(out);
   addEnPassant(pos, l);
   return countOf(l, out);
 }

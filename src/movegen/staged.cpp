@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "movegen/movegen.h"
+#include "movegen/orderkeys.h"
 #include "movegen/pawnsets.h"
 #include "search/search.h"
 
@@ -46,60 +47,6 @@ constexpr int GEN_CAPACITY = int(sizeof(MoveGenerator::moves) / sizeof(MoveGener
   std::abort();
 }
 
-// Type (1..6) of colour c's piece on a square, 0 if none, for many squares of one position:
-// the type's three bits as three sets, built once per list (bit 0: pawn, bishop, queen;
-// bit 1: knight, bishop, king; bit 2: rook, queen, king). The type sets are disjoint, so
-// the bits of the one type present add up to it.
-#if defined(__x86_64__)
-struct TypeBits {
-  Bitboard bit0, bit1, bit2;
-  TypeBits(const Position& pos, int c) {
-    const Bitboard(&p)[7] = pos.pieces[c];
-    bit0 = p[PAWN] | p[BISHOP] | p[QUEEN];
-    bit1 = p[KNIGHT] | p[BISHOP] | p[KING];
-    bit2 = p[ROOK] | p[QUEEN] | p[KING];
-  }
-  // Each bit tested in place (bt) and shifted into the result through the carry (adc): six
-  // instructions, where shifting copies of the three sets takes thirteen.
-  int on(int s) const {
-    int t = 0;
-    const Bitboard square = Bitboard(s);
-    asm("bt %[s], %[b2]\n\tadc %[t], %[t]\n\t"
-        "bt %[s], %[b1]\n\tadc %[t], %[t]\n\t"
-        "bt %[s], %[b0]\n\tadc %[t], %[t]"
-        : [t] "+r"(t)
-        : [s] "r"(square), [b2] "r"(bit2), [b1] "r"(bit1), [b0] "r"(bit0)
-        : "cc");
-    return t;
-  }
-};
-#else
-// The 32-bit program keeps the three sets as 32-bit halves, [half][bit]: a 64-bit shift by a
-// variable count costs it five or six instructions, a 32-bit one a single instruction.
-struct TypeBits {
-  std::uint32_t bits[2][3];
-  TypeBits(const Position& pos, int c) {
-    const Bitboard(&p)[7] = pos.pieces[c];
-    const Bitboard b[3] = {p[PAWN] | p[BISHOP] | p[QUEEN], p[KNIGHT] | p[BISHOP] | p[KING],
-                           p[ROOK] | p[QUEEN] | p[KING]};
-    for (int i = 0; i < 3; i++) {
-      bits[0][i] = std::uint32_t(b[i]);
-      bits[1][i] = std::uint32_t(b[i] >> 32);
-    }
-  }
-  int on(int s) const {
-    const std::uint32_t* h = bits[(s >> 5) & 1];
-    const int n = s & 31;
-    return int((h[0] >> n) & 1) | int(((h[1] >> n) & 1) << 1) | int(((h[2] >> n) & 1) << 2);
-  }
-};
-#endif
-
-inline std::int32_t withKey(Move m, int key) {
-  return std::int32_t((std::uint32_t(key) << 16) | (std::uint32_t(m) & 0xffff));
-}
-inline int keyOf(std::int32_t e) { return e >> 16; }
-
 // Stable insertion sort, descending by key: an entry moves forward only past entries whose
 // key is strictly smaller, so equal keys keep the order the list generators gave them.
 // An entry's key is smaller than e's exactly when the entry is below e with its move bits
@@ -119,9 +66,6 @@ inline void insertByKey(const std::int32_t* in, std::int32_t* out, int count) {
 }
 void sortByKey(std::int32_t* a, int count) { insertByKey<true>(a, a, count); }
 
-// Most valuable victim first, and for equal victims the least valuable attacker.
-constexpr int captureKey(int victim, int attacker) { return 16 * victim - 2 * attacker; }
-
 // The keys from 4 (king takes pawn) to 94 (pawn takes king) are exactly the capture keys of the
 // tactical lists (killers are keyed 1 and 2, other quiet moves 0, en passant, which the
 // exchange test skips, 14, promotions and the table move 29998 and up), and each gives back
@@ -136,58 +80,18 @@ constexpr bool captureKeysDecode() {
       const int k = captureKey(v, a);
       if (!isCaptureKey(k) || victimOfKey(k) != v || attackerOfKey(k) != a) return false;
     }
-  return !isCaptureKey(2) && !isCaptureKey(29998);
+  return !isCaptureKey(KEY_FIRST_KILLER) && !isCaptureKey(KEY_PROMOTION);
 }
 static_assert(captureKeysDecode());
 
-// The table move needs no key of its own in the lists that follow the table-move stage: it is
-// among the moves tried there, so its entry is passed over wherever it stands, and the others
-// keep their order around it. Only the evasions, which have no such stage, key it first.
-void keyCaptures(MoveGenerator& g) {
-  const Position& pos = *g.pos;
-  const int c = sideToMove(pos);
-  const TypeBits mine(pos, c), theirs(pos, c ^ 1);
-  for (int i = 0; i < g.count; i++) {
-    const Move m = g.moves[i];
-    const int kind = moveKind(m);
-    int key;
-    if (kind >= KIND_PROMO_Q) key = 29998;
-    else if (kind == KIND_EP) key = 14;
-    else key = captureKey(theirs.on(moveTo(m)), mine.on(moveFrom(m)));
-    g.moves[i] = withKey(m, key);
-  }
-}
-
-// The evasion list (Killers = true: the table move first, the killers just above the other
-// quiet evasions) and the captures-and-checks list (Killers = false). En passant is keyed
-// like any pawn taking a pawn even when it is the table move.
-template <bool Killers>
-void keyTacticalList(MoveGenerator& g) {
-  const Position& pos = *g.pos;
-  const int c = sideToMove(pos);
-  const TypeBits mine(pos, c), theirs(pos, c ^ 1);
-  for (int i = 0; i < g.count; i++) {
-    const Move m = g.moves[i];
-    const int kind = moveKind(m);
-    const int v = theirs.on(moveTo(m));
-    int key;
-    if (kind == KIND_EP) key = 14;
-    else if (Killers && m == g.hashMove) key = 30000;
-    else if (kind >= KIND_PROMO_Q) key = 29998;
-    else if (v > 0) key = captureKey(v, mine.on(moveFrom(m)));
-    else if (Killers && m == g.firstKiller) key = 2;
-    else if (Killers && m == g.secondKiller) key = 1;
-    else key = 0;
-    g.moves[i] = withKey(m, key);
-  }
-}
-
-// A stage whose list was just generated into slot 0: nothing deferred yet, every entry keyed,
-// the whole list sorted.
-inline void startSortedStage(MoveGenerator& g, int count, void (*key)(MoveGenerator&)) {
+// A stage whose list was just generated into slot 0, keyed: nothing deferred yet, the whole
+// list sorted. The table move needs no key of its own in the lists that follow the table-move
+// stage: it is among the moves tried there, so its entry is passed over wherever it stands,
+// and the others keep their order around it. Only the evasions, which have no such stage,
+// key it first.
+inline void startSortedStage(MoveGenerator& g, int count) {
   g.count = count;
   g.bad = 0;
-  key(g);
   sortByKey(g.moves, g.count);
 }
 
@@ -223,13 +127,13 @@ void sortQuietByKey(std::int32_t* a, int count) {
 // registers, which the hand-out loop, run for every move, would otherwise save and restore
 // at every call.
 [[gnu::noinline]] void startCaptures(MoveGenerator& g) {
-  startSortedStage(g, genCaptures(*g.pos, g.moves), keyCaptures);
+  startSortedStage(g, genCapturesKeyed(*g.pos, g.moves));
 }
 [[gnu::noinline]] void startEvasions(MoveGenerator& g) {
-  startSortedStage(g, genEvasions(*g.pos, g.moves), keyTacticalList<true>);
+  startSortedStage(g, genEvasionsKeyed(*g.pos, g.moves, g.hashMove, g.firstKiller, g.secondKiller));
 }
 [[gnu::noinline]] void startCapturesAndChecks(MoveGenerator& g) {
-  startSortedStage(g, genCapturesAndChecks(*g.pos, g.moves), keyTacticalList<false>);
+  startSortedStage(g, genCapturesAndChecksKeyed(*g.pos, g.moves));
 }
 
 // The quiet moves in the fixed group order: castling, single pawn steps, knights, bishops,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
+#include "movegen/orderkeys.h"
 
 namespace {
 
@@ -751,6 +752,64 @@ TEST(Generators, ListsAgreeWithTheCompleteListOverRandomGames) {
   });
   EXPECT_GT(positions, 5000);
   EXPECT_GT(inCheck, 200);
+}
+
+namespace {
+
+// The ordering key of a tactical list's move, from the board: what the keyed lists must write.
+int expectedKey(const Position& p, Move m, Move hash, Move k1, Move k2) {
+  const int kind = moveKind(m);
+  if (kind == KIND_EP) return KEY_EN_PASSANT;
+  if (m == hash) return KEY_TABLE_MOVE;
+  if (kind >= KIND_PROMO_Q) return KEY_PROMOTION;
+  int victim = 0, mover = 0;
+  for (int t = PAWN; t <= KING; t++) {
+    if (p.pieces[(p.ctm & 1) ^ 1][t] & squareBit(moveTo(m))) victim = t;
+    if (p.pieces[p.ctm & 1][t] & squareBit(moveFrom(m))) mover = t;
+  }
+  if (victim) return captureKey(victim, mover);
+  if (m == k1) return KEY_FIRST_KILLER;
+  if (m == k2) return KEY_SECOND_KILLER;
+  return 0;
+}
+
+}  // namespace
+
+// The keyed forms name the mover by the group that generates it, not by looking at the
+// board: over random games they must write the plain lists' moves in the same order, each
+// with the key the board gives it (the evasions with a table move and killers drawn from
+// their own list).
+TEST(Generators, KeyedListsAgreeWithThePlainListsOverRandomGames) {
+  std::mt19937 rng(7);
+  int captures = 0;
+  forRandomGamePositions(30, [&](const Position& p) {
+    for (Gen g : {CAPTURES, CAPTURES_CHECKS, EVASIONS}) {
+      const std::vector<Move> plain = listOf(g, p);
+      Move hash = 0, k1 = 0, k2 = 0;
+      std::int32_t keyed[256];
+      int n = 0;
+      if (g == CAPTURES) {
+        n = genCapturesKeyed(p, keyed);
+      } else if (g == CAPTURES_CHECKS) {
+        n = genCapturesAndChecksKeyed(p, keyed);
+      } else {
+        if (!plain.empty()) {
+          hash = plain[rng() % plain.size()];
+          k1 = plain[rng() % plain.size()];
+          k2 = plain[rng() % plain.size()];
+        }
+        n = genEvasionsKeyed(p, keyed, hash, k1, k2);
+      }
+      ASSERT_EQ(n, int(plain.size())) << g;
+      for (int i = 0; i < n; i++) {
+        const Move m = keyed[i] & 0xffff;
+        ASSERT_EQ(m, plain[i]) << g << " " << text(m);
+        ASSERT_EQ(keyOf(keyed[i]), expectedKey(p, m, hash, k1, k2)) << g << " " << text(m);
+        if (isCapture(p, m)) captures++;
+      }
+    }
+  });
+  EXPECT_GT(captures, 10000);
 }
 
 // The search's shortcuts around make: the legality test skipped off the exposing squares and
