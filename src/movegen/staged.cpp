@@ -215,7 +215,6 @@ Move nextMove(MoveGenerator& g) {
     if (g.n < g.count) {
       const std::int32_t entry = g.moves[g.n++];
       const Move m = entry & 0xffff;
-      if (g.tc > 3) assertionFailed("g->tc < 4");
       bool tried = false;
       for (int i = 0; i < g.tc; i++) tried |= g.tried[i] == m;
       if (tried) continue;
@@ -288,6 +287,10 @@ Move nextMove(MoveGenerator& g) {
         g.stageIndex--;
         return 0;
     }
+    // More than three recorded moves stop the program before a list hands out its first
+    // entry. Only the single-move stages add to `tried`, so one test per list does what a
+    // test per entry would.
+    if (g.tc > 3 && g.n < g.count) assertionFailed("g->tc < 4");
   }
 }
 
