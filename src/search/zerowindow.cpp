@@ -28,13 +28,26 @@ void searchcore::updateHistory(int s, const std::uint16_t* quiets, int count, in
   if (age) ageHistory();
 }
 
+namespace {
+
+int searchDeep(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude);
+
+}  // namespace
+
+// The node's first steps, kept apart from the rest: about half of the calls go on to the
+// quiescence search, and they should not pay for the full node's registers and frame.
 int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) {
   // 1. Periodic check.
   if (periodicCheck()) return 0;
 
   // 2. Below depth 2 the quiescence search answers, with the window (beta - 1, beta).
   if (depth < 2) return qsearch(pos, beta - 1, beta, 0, ply, pv);
+  return searchDeep(pos, beta, depth, ply, pv, exclude);
+}
 
+namespace {
+
+[[gnu::noinline]] int searchDeep(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) {
   // 3-4. The table: a bound that decides the question ends the node; otherwise its move
   // is tried first. The singular-move test (exclude != 0) neither reads nor writes it.
   pv[0] = 0;
@@ -220,3 +233,5 @@ int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude) 
   }
   return best;
 }
+
+}  // namespace
