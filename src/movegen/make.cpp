@@ -1,29 +1,20 @@
 // make: the only way a position changes. The parent is copied into the child and the copy is
 // updated; every incremental field (bitboards, castling state, en-passant square, both keys,
-// psq, phase) must end equal to its from-scratch value.
+// psq, phase) must end equal to its from-scratch value. The code itself is in make.h, which
+// the searches include to have it inline.
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/driver.h"
-#include "eval/eval.h"
-#include "movegen/movegen.h"
-#include "movegen/pawnsets.h"
+#include "movegen/make.h"
 
-namespace {
-
-// Phase weight by type: bishop 1, rook 2, queen 6.
-constexpr int phaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
-
-[[noreturn]] void assertionFailed(const char* expression, const char* source,
-                                  const char* function) {
+[[noreturn]] void makeAssertionFailed(const char* expression, const char* source,
+                                      const char* function) {
   std::fprintf(stderr, "%s: %s: Assertion `%s' failed.\n", source, function, expression);
   std::abort();
 }
 
-// A move with no piece of the side to move on its from-square: logged, and the child left a
-// plain copy of the parent, sound for any later use. Kept out of line so that make itself
-// needs no stack frame for the move text.
-[[gnu::noinline, gnu::cold]] int refuseMove(const Position& parent, Position& child, Move m) {
+// Kept out of line so that make itself needs no stack frame for the move text.
+int refuseMove(const Position& parent, Position& child, Move m) {
   char text[8];
   moveToText(m, text);
   logMessage("\n ILLEGAL MOVE IN SEARCH\n  move in question: %s", text);
@@ -32,138 +23,4 @@ constexpr int phaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
   return 0;
 }
 
-}  // namespace
-
-int make(const Position& parent, Position& child, Move m) {
-  nodeCount++;
-  const int c = parent.ctm & 1, o = c ^ 1;
-  const int from = moveFrom(m), to = moveTo(m), kind = moveKind(m);
-  const Bitboard F = squareBit(from), T = squareBit(to);
-
-  // The moving piece's type, looked up first so that a move that cannot be made leaves the
-  // child a plain copy of the parent, sound for any later use.
-  int t = 0;
-  if (m) {
-    t = typeOn(parent.pieces[c], from);
-    if (t == NO_PIECE) return refuseMove(parent, child, m);
-  }
-
-  // Copy the parent.
-  child = parent;
-  child.prev = const_cast<Position*>(&parent);
-  child.capturedPiece = 0;
-  child.movedPiece = 0;
-  child.last = m;
-
-  // The old en-passant square leaves the key.
-  if (child.ep) {
-    child.key ^= pieceKeys[1][0][lowBit(child.ep)];
-    child.ep = 0;
-  }
-
-  // Side to move.
-  child.key ^= pieceKeys[0][0][0] ^ pieceKeys[0][0][1];
-
-  // The null move changes nothing else.
-  if (!m) {
-    child.ctm++;
-    child.incheck = 0;
-    child.reversibleRun = 0;
-    return 1;
-  }
-
-  // Move the piece. A pawn move (and below, a capture) starts a new run of records that
-  // can repeat; any other move extends the parent's.
-  child.movedPiece = t;
-  child.reversibleRun = t == PAWN ? 1 : parent.reversibleRun + 1;
-  child.key ^= pieceKeys[c][t][from] ^ pieceKeys[c][t][to];
-  child.pawnKingKey ^= pawnKingKeys[c][t][from] ^ pawnKingKeys[c][t][to];
-  child.psq = subPair(addPair(child.psq, pieceSquare[c][t][to]), pieceSquare[c][t][from]);
-  child.pieces[c][t] ^= F | T;
-  child.pieces[c][0] ^= F | T;
-
-  // Castling state: touch both squares. The key's castling term changes only when a corner
-  // or king square is touched for the first time, which few moves do, so the term is
-  // recomputed only then.
-  const Bitboard castleBefore = child.moved & CASTLE_SQUARES;
-  child.moved |= F | T;
-
-  // Castling, written as the king's move: the rook follows from the king's squares.
-  if (kind == KIND_CASTLE) {
-    const int rt = (from + to) / 2;
-    const int rf = (to & 0x3c) | (3 * ((to & 4) >> 2));
-    const Bitboard R = squareBit(rf) | squareBit(rt);
-    child.ctm++;
-    child.key ^= pieceKeys[c][ROOK][rt] ^ pieceKeys[c][ROOK][rf];
-    child.psq = subPair(addPair(child.psq, pieceSquare[c][ROOK][rt]), pieceSquare[c][ROOK][rf]);
-    child.pieces[c][ROOK] ^= R;
-    child.pieces[c][0] ^= R;
-    child.moved |= R;
-    child.key ^= castleKey(castleBefore) ^ castleKey(child.moved & CASTLE_SQUARES);
-    return 1;
-  }
-
-  // The new castling term, then what the kind adds.
-  if (const Bitboard castleAfter = child.moved & CASTLE_SQUARES; castleAfter != castleBefore)
-    child.key ^= castleKey(castleBefore) ^ castleKey(castleAfter);
-  switch (kind) {
-    case KIND_DOUBLE: {
-      // The en-passant square is set only when an enemy pawn beside the pawn can take.
-      const Bitboard beside = ((T << 1) & NOT_FILE_A) | ((T >> 1) & NOT_FILE_H);
-      if (child.pieces[o][PAWN] & beside) {
-        const int passed = (from + to) / 2;
-        child.ep = squareBit(passed);
-        child.key ^= pieceKeys[1][0][passed];
-      }
-      child.ctm++;
-      return 1;
-    }
-    case KIND_EP: {
-      const int cs = (from & 0x38) | (to & 7);
-      const Bitboard C = squareBit(cs);
-      child.key ^= pieceKeys[o][PAWN][cs];
-      child.pawnKingKey ^= pawnKingKeys[o][PAWN][cs];
-      child.pieces[o][PAWN] ^= C;
-      child.pieces[o][0] ^= C;
-      child.psq = subPair(child.psq, pieceSquare[o][PAWN][cs]);
-      child.ctm++;
-      return 1;
-    }
-    case KIND_PROMO_Q:
-    case KIND_PROMO_N:
-    case KIND_PROMO_R:
-    case KIND_PROMO_B: {
-      static constexpr int promoted[4] = {QUEEN, KNIGHT, ROOK, BISHOP};
-      const int p = promoted[kind - KIND_PROMO_Q];
-      child.psq = subPair(child.psq, pieceSquare[c][PAWN][to]);
-      child.key ^= pieceKeys[c][PAWN][to] ^ pieceKeys[c][p][to];
-      child.pawnKingKey ^= pawnKingKeys[c][PAWN][to];
-      child.pieces[c][PAWN] ^= T;
-      child.pieces[c][p] ^= T;
-      child.psq = addPair(child.psq, pieceSquare[c][p][to]);
-      child.phase += phaseWeight[p];
-      break;
-    }
-    default:
-      break;
-  }
-
-  // Capture on the to-square (ordinary moves and promotions).
-  if (child.pieces[o][0] & T) {
-    const int u = typeOn(child.pieces[o], to);
-    if (u == NO_PIECE) assertionFailed("ty != 7", "gen", "make");
-    if (u == KING) logMessage("ERROR: king capture here\n");
-    child.key ^= pieceKeys[o][u][to];
-    child.pawnKingKey ^= pawnKingKeys[o][u][to];
-    child.psq = subPair(child.psq, pieceSquare[o][u][to]);
-    child.pieces[o][u] ^= T;
-    child.pieces[o][0] ^= T;
-    child.capturedPiece = u;
-    child.reversibleRun = 1;
-    child.phase -= phaseWeight[u];
-  }
-
-  // The other side is to move.
-  child.ctm++;
-  return 1;
-}
+int make(const Position& parent, Position& child, Move m) { return makeInline(parent, child, m); }

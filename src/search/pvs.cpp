@@ -83,7 +83,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
       // 6.5 Classify the move and find its extension.
       const int from = moveFrom(m), to = moveTo(m), kind = moveKind(m);
       const Bitboard toBit = squareBit(to);
-      const int victim = pieceTypeOn(pos, o, to);
+      const int victim = victimTypeOn(pos, o, to);
       tactical = victim != 0 || kind == KIND_EP || kind == KIND_PROMO_Q;
       quiet = !tactical && !pos.incheck;
       const int checks = child.incheck;

@@ -68,7 +68,7 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
     // is skipped before it is made; it still counts as a node. Where the margin alone
     // reaches alpha no victim can fall short, and its type is not looked up.
     if (!pos.incheck && kind <= KIND_EP && alpha > eval + DELTA_MARGIN) {
-      const int victim = pieceTypeOn(pos, o, to);
+      const int victim = victimTypeOn(pos, o, to);
       if (alpha > eval + DELTA_MARGIN + (victim ? pieceValue[victim] : 0) && !givesCheck(pos, m)) {
         ++nodeCount;
         continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "movegen/make.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 
@@ -40,9 +41,10 @@ inline void pushKiller(Move* first, Move* second, int ply, Move m) {
 }
 
 // Makes m into child and keeps it only when it does not leave the mover's own king attacked
-// (such a move is taken back from the node count); a kept child gets its check flag.
+// (such a move is taken back from the node count); a kept child gets its check flag. make's
+// code is inlined here, into each search's move loop.
 inline bool makeLegal(const Position& pos, Position& child, Move m, Bitboard exposing) {
-  if (!make(pos, child, m)) return false;
+  if (!makeInline(pos, child, m)) return false;
   ttPrefetch(tt, child.key);
   if (leavesKingInCheck(pos, child, m, exposing)) {
     --nodeCount;
@@ -71,7 +73,7 @@ inline void setPv(Move* pv, Move m, const Move* child) {
 }
 
 // Type (1..6) of colour c's piece on square sq, 0 when c has none there.
-inline int pieceTypeOn(const Position& pos, int c, int sq) {
+inline int victimTypeOn(const Position& pos, int c, int sq) {
   Bitboard b = squareBit(sq);
   if ((pos.pieces[c][ALL] & b) == 0) return 0;
   for (int t = PAWN; t <= KING; ++t)
