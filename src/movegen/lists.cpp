@@ -5,6 +5,8 @@
 //
 // Callers provide 256 entries. No legal position has that many pseudo-legal moves, but a set-up
 // may hold any number of queens, so every list stops writing at 256 entries.
+#include <type_traits>
+
 #include "movegen/movegen.h"
 #include "movegen/orderkeys.h"
 #include "movegen/pawnsets.h"
@@ -22,34 +24,41 @@ struct PlainEntries {
   void mover(int) {}
 };
 
-// Killers = true: the evasions, where the table move and the killers are keyed as well.
-template <bool Killers>
-struct KeyedEntries {
-  TypeBits theirs;
-  int moving = NO_PIECE;
+// The keyed lists: the captures (every ordinary move of which takes a piece), the captures
+// and checks (quiet moves as well), and the evasions (quiet moves, the table move and the
+// killers keyed as well).
+enum KeyedForm { KEYED_CAPTURES, KEYED_CAPTURES_CHECKS, KEYED_EVASIONS };
+
+struct KillerMoves {
   Move hashMove = 0, firstKiller = 0, secondKiller = 0;
+};
+struct NoKillerMoves {};
+
+template <KeyedForm Form>
+struct KeyedEntries : std::conditional_t<Form == KEYED_EVASIONS, KillerMoves, NoKillerMoves> {
+  static constexpr bool Killers = Form == KEYED_EVASIONS;
+  TypeBits theirs;
+  // The mover's part of a capture's entry: captureKey(victim, mover) << 16 is
+  // (victim << 20) - (mover << 17), and the second term is the same for the whole group.
+  int moverTerm = 0;
   KeyedEntries(const Position& pos) : theirs(pos, sideToMove(pos) ^ 1) {}
   std::int32_t entry(Move m, int to, int kind) const {
-    int key;
-    if (kind == KIND_EP) {
-      key = KEY_EN_PASSANT;
-    } else if (Killers && m == hashMove) {
-      key = KEY_TABLE_MOVE;
-    } else if (kind >= KIND_PROMO_Q) {
-      key = KEY_PROMOTION;
-    } else if (const int victim = theirs.on(to)) {
-      key = captureKey(victim, moving);
-    } else if (Killers && m == firstKiller) {
-      key = KEY_FIRST_KILLER;
-    } else if (Killers && m == secondKiller) {
-      key = KEY_SECOND_KILLER;
-    } else {
-      key = 0;
+    if (kind == KIND_EP) return withKey(m, KEY_EN_PASSANT);
+    if constexpr (Killers) {
+      if (m == this->hashMove) return withKey(m, KEY_TABLE_MOVE);
     }
-    return withKey(m, key);
+    if (kind >= KIND_PROMO_Q) return withKey(m, KEY_PROMOTION);
+    const int victim = theirs.on(to);
+    if (Form == KEYED_CAPTURES || victim) return ((victim << 20) + moverTerm) | m;
+    if constexpr (Killers) {
+      if (m == this->firstKiller) return withKey(m, KEY_FIRST_KILLER);
+      if (m == this->secondKiller) return withKey(m, KEY_SECOND_KILLER);
+    }
+    return m;
   }
-  void mover(int type) { moving = type; }
+  void mover(int type) { moverTerm = -(type << 17); }
 };
+static_assert((PAWN << 20) - (KING << 17) == captureKey(PAWN, KING) << 16);
 
 template <class Entries>
 struct MoveList {
@@ -85,9 +94,9 @@ struct MoveList {
 using PlainList = MoveList<PlainEntries>;
 
 PlainList listAt(Move* out) { return PlainList{out, out + LIST_LIMIT, {}}; }
-template <bool Killers>
-MoveList<KeyedEntries<Killers>> keyedListAt(const Position& pos, std::int32_t* out) {
-  return MoveList<KeyedEntries<Killers>>{out, out + LIST_LIMIT, KeyedEntries<Killers>(pos)};
+template <KeyedForm Form>
+MoveList<KeyedEntries<Form>> keyedListAt(const Position& pos, std::int32_t* out) {
+  return MoveList<KeyedEntries<Form>>{out, out + LIST_LIMIT, KeyedEntries<Form>(pos)};
 }
 template <class List>
 int countOf(const List& l, const Move* out) { return int(l.p - out); }
@@ -395,14 +404,14 @@ int genCapturesAndChecks(const Position& pos, Move* out) {
 int genEvasions(const Position& pos, Move* out) { return evasions(pos, listAt(out), out); }
 
 int genCapturesKeyed(const Position& pos, std::int32_t* out) {
-  return captures(pos, keyedListAt<false>(pos, out), out);
+  return captures(pos, keyedListAt<KEYED_CAPTURES>(pos, out), out);
 }
 int genCapturesAndChecksKeyed(const Position& pos, std::int32_t* out) {
-  return capturesAndChecks(pos, keyedListAt<false>(pos, out), out);
+  return capturesAndChecks(pos, keyedListAt<KEYED_CAPTURES_CHECKS>(pos, out), out);
 }
 int genEvasionsKeyed(const Position& pos, std::int32_t* out, Move hashMove, Move firstKiller,
                      Move secondKiller) {
-  auto l = keyedListAt<true>(pos, out);
+  auto l = keyedListAt<KEYED_EVASIONS>(pos, out);
   l.entries.hashMove = hashMove;
   l.entries.firstKiller = firstKiller;
   l.entries.secondKiller = secondKiller;
