@@ -125,16 +125,26 @@ void sortQuietByKey(std::int32_t* a, int count) {
 
 // The list stages, each out of line: generating, keying and sorting a list needs many
 // registers, which the hand-out loop, run for every move, would otherwise save and restore
-// at every call.
-[[gnu::noinline]] void startCaptures(MoveGenerator& g) {
+// at every call. In the 64-bit program their set walks and the sort are kept as plain loops:
+// the tactical lists hold a few moves, and the unrolled and peeled copies that the
+// profile-guided build made of those loops left the generators' sets and list pointer
+// spilled to the stack. (The 32-bit program, short of registers either way, counts more
+// instructions with plain loops.)
+#if defined(__x86_64__)
+#define LIST_STAGE gnu::noinline, gnu::optimize("no-unroll-loops", "no-peel-loops")
+#else
+#define LIST_STAGE gnu::noinline
+#endif
+[[LIST_STAGE]] void startCaptures(MoveGenerator& g) {
   startSortedStage(g, genCapturesKeyed(*g.pos, g.moves));
 }
-[[gnu::noinline]] void startEvasions(MoveGenerator& g) {
+[[LIST_STAGE]] void startEvasions(MoveGenerator& g) {
   startSortedStage(g, genEvasionsKeyed(*g.pos, g.moves, g.hashMove, g.firstKiller, g.secondKiller));
 }
-[[gnu::noinline]] void startCapturesAndChecks(MoveGenerator& g) {
+[[LIST_STAGE]] void startCapturesAndChecks(MoveGenerator& g) {
   startSortedStage(g, genCapturesAndChecksKeyed(*g.pos, g.moves));
 }
+#undef LIST_STAGE
 
 // The quiet moves in the fixed group order: castling, single pawn steps, knights, bishops,
 // rooks, queens, king, double steps.
