@@ -1,5 +1,6 @@
 #include "movegen/perft.h"
 
+#include "movegen/make.h"
 #include "movegen/movegen.h"
 
 namespace {
@@ -7,8 +8,9 @@ namespace {
 // pos.incheck must be right: the legality test leans on it to skip moves that cannot expose
 // the king. Children get it from kingInCheck only where they have children of their own.
 // Flattened: make, the generator and the check tests are inlined into the loop, so that the
-// leaves, nearly all of the work, pay no call and no saving of registers per move. (The
-// search keeps the out-of-line make: there its code size would cost more than the calls.)
+// leaves, nearly all of the work, pay no call and no saving of registers per move. make's
+// code is taken from its inline form: the out-of-line make is compiled from the engine's
+// profile, in which the searches no longer call it.
 [[gnu::flatten]] std::uint64_t perftTree(const Position& pos, int depth) {
   Move moves[PERFT_MOVE_BUFFER];
   const int n = genAllMoves(pos, moves);
@@ -16,7 +18,7 @@ namespace {
   std::uint64_t total = 0;
   Position child;
   for (int i = 0; i < n; i++) {
-    if (!make(pos, child, moves[i]) || leavesKingInCheck(pos, child, moves[i], exposing)) continue;
+    if (!makeInline(pos, child, moves[i]) || leavesKingInCheck(pos, child, moves[i], exposing)) continue;
     if (depth == 1) {
       total++;
     } else {
@@ -36,7 +38,7 @@ namespace {
   std::uint64_t total = 0;
   Position child;
   for (Move m; (m = nextMove(g)) != 0;) {
-    if (!make(pos, child, m) || leavesKingInCheck(pos, child, m, exposing)) continue;
+    if (!makeInline(pos, child, m) || leavesKingInCheck(pos, child, m, exposing)) continue;
     if (depth == 1) {
       total++;
     } else {
