@@ -13,6 +13,15 @@ constexpr int DELTA_MARGIN = 60;  // centipawns added to the captured piece's va
 
 }  // namespace
 
+namespace {
+
+int qsearchMoves(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv, Move hashMove,
+                 int eval);
+
+}  // namespace
+
+// The node's answers that need no move, kept apart from the move loop: most nodes end here
+// (on the table or standing pat), and they should not pay for the loop's registers and frame.
 int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
   // 1. Periodic check.
   if (periodicCheck()) return 0;
@@ -33,6 +42,16 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
   if (qdepth < -25 && !pos.incheck) return eval;
   if (ply >= MAX_SEARCH_PLY) return eval;  // bounds a chain of checks that answer checks
 
+  // 7. Stand pat (out of check): the side to move may decline every capture.
+  if (!pos.incheck && eval >= beta) return eval;
+  return qsearchMoves(pos, alpha, beta, qdepth, ply, pv, hashMove, eval);
+}
+
+namespace {
+
+[[gnu::noinline]] int qsearchMoves(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv,
+                                   Move hashMove, int eval) {
+  const bool zeroWindow = alpha + 1 == beta;
   const int s = sideToMove(pos), o = s ^ 1;
   MoveGenerator g;
   int best, legal;
@@ -44,9 +63,8 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
     legal = 0;
     checksOnly = false;
   } else {
-    // 7. Stand pat: the side to move may decline every capture. The counter starts at 1,
-    // so a quiet position is never declared stalemate here.
-    if (eval >= beta) return eval;
+    // 7. Below beta the static score is the floor. The counter starts at 1, so a quiet
+    // position is never declared stalemate here.
     if (eval > alpha) alpha = eval;
     best = eval;
     legal = 1;
@@ -112,3 +130,5 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
   }
   return best;
 }
+
+}  // namespace
