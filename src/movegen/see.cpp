@@ -109,6 +109,13 @@ int playOut(const Position& pos, int s, int f, int t, int victim, int mover, con
   }
 }
 
+// seeNegative's play-out, for the few exchanges its shortcuts leave open, out of line: inlined
+// there, its registers would be saved and restored at every call of the test.
+[[gnu::noinline]] bool playOutLoses(const Position& pos, int s, int f, int t, int victim,
+                                    int mover) {
+  return playOut(pos, s, f, t, victim, mover, seeValue) < 0;
+}
+
 int exchange(const Position& pos, Move m, int flip, const int* firstValue) {
   const int s = (pos.ctm ^ flip) & 1;
   const int f = moveFrom(m), t = moveTo(m);
@@ -165,7 +172,7 @@ bool seeNegative(const Position& pos, Move m, int victim, int mover) {
   const Bitboard leapers = ((mine[PAWN] & pawnCapturers.on[t][s]) |
                             (mine[KNIGHT] & knightAttacks[t]) | (mine[KING] & kingAttacks[t])) & ~F;
   if (!leapers && !lowestReaches(b, t, occ) && !lowestReaches(r, t, occ) && !lowestReaches(q, t, occ)) return true;
-  return playOut(pos, s, f, t, victim, mover, seeValue) < 0;
+  return playOutLoses(pos, s, f, t, victim, mover);
 }
 
 int seeThreat(const Position& pos, Move m, int flip) { return exchange(pos, m, flip, threatValue); }
