@@ -42,7 +42,7 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
 
   // 5. The generator, with the killers of the ply as they stand now (the internal deepening
   // may have found new ones).
-  const int s = sideToMove(pos), o = s ^ 1;
+  const int s = sideToMove(pos);
   MoveGenerator g;
   if (pos.incheck)
     genInit(pos, g, 3, hashMove, killerAt(checkKiller1, ply), killerAt(checkKiller2, ply));
@@ -81,13 +81,13 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
       repetition = true;
     } else {
       // 6.5 Classify the move and find its extension.
-      const int from = moveFrom(m), to = moveTo(m), kind = moveKind(m);
+      const int to = moveTo(m), kind = moveKind(m);
       const Bitboard toBit = squareBit(to);
-      const int victim = victimTypeOn(pos, o, to);
+      const int victim = child.capturedPiece;  // make has recorded what the move took
       tactical = victim != 0 || kind == KIND_EP || kind == KIND_PROMO_Q;
       quiet = !tactical && !pos.incheck;
       const int checks = child.incheck;
-      const bool pawnMove = (pos.pieces[s][PAWN] & squareBit(from)) != 0;
+      const bool pawnMove = child.movedPiece == PAWN;
       const int toSeventh = pawnMove && (toBit & seventh);
       // A capture of a piece by a piece that does not lose material recaptures the balance.
       const bool goodCapture = !pos.incheck && !pawnMove && kind == KIND_NORMAL && victim > PAWN &&

@@ -99,7 +99,7 @@ namespace {
     ++legal;
 
     // 8.5 At the first ply a quiet move (the hash move may be one) must give check.
-    const bool tactical = kind == KIND_EP || kind > KIND_CASTLE || (pos.pieces[o][ALL] & squareBit(to));
+    const bool tactical = kind == KIND_EP || kind > KIND_CASTLE || child.capturedPiece != 0;
     if (checksOnly && !tactical && !pos.incheck && !child.incheck) continue;
 
     // 8.6 Search the child.

@@ -60,7 +60,7 @@ namespace {
   }
 
   // 5. One static evaluation serves the null-move, razoring and futility tests.
-  const int s = sideToMove(pos), o = s ^ 1;
+  const int s = sideToMove(pos);
   const int eval = evaluate(pos);
   Move buffer[PV_LENGTH];
   buffer[0] = 0;
@@ -149,12 +149,13 @@ namespace {
       buffer[0] = 0;
     } else {
       // 9.5 Classify the move.
-      const int from = moveFrom(m), to = moveTo(m), kind = moveKind(m);
+      const int to = moveTo(m), kind = moveKind(m);
       const Bitboard toBit = squareBit(to);
-      tactical = (pos.pieces[o][ALL] & toBit) || kind == KIND_EP || kind == KIND_PROMO_Q;
+      // make has recorded what the move took and moved.
+      tactical = child.capturedPiece != 0 || kind == KIND_EP || kind == KIND_PROMO_Q;
       quiet = !tactical && !pos.incheck;
       const int checks = child.incheck;
-      const bool pawnMove = (pos.pieces[s][PAWN] & squareBit(from)) != 0;
+      const bool pawnMove = child.movedPiece == PAWN;
       const int toSeventh = pawnMove && (toBit & seventh);
       const int toPassed = pawnMove && (toBit & passed);
       const int interest = pos.incheck + checks + toSeventh + toPassed;
