@@ -69,9 +69,10 @@ namespace {
   // near mate scores, and not with kings and pawns only (zugzwang).
   if (!pos.incheck && std::abs(beta) <= MATE_BOUND && beta <= eval && pos.phase > 0) {
     if (depth <= 5) {
-      // Static null move: a margin over beta, less what the opponent threatens to win.
+      // Static null move: a margin over beta, less what the opponent threatens to win. The
+      // threat is never negative: where the margin alone passes the score it is not measured.
       const int t = depth <= 3 ? beta : beta + 16;
-      if (t <= eval - 20 * hangingThreat(pos)) return beta;
+      if (t <= eval && t <= eval - 20 * hangingThreat(pos)) return beta;
     } else {
       Position nullChild;
       make(pos, nullChild, 0);
