@@ -189,8 +189,10 @@ int hangingThreat(const Position& pos) {
   int worst = 0;
   for (int i = 0; i < 5; i++) {
     for (Bitboard b = pos.pieces[s][order[i]] & attacked; b;) {
+      // seeThreat(pos, makeMove(q, q), 0) with the types known: nothing taken, the piece
+      // of this order's type standing on q.
       const int q = popLowBit(b);
-      const int v = seeThreat(pos, makeMove(q, q), 0);
+      const int v = playOut(pos, s, q, q, NO_PIECE, order[i], threatValue);
       if (v < worst) worst = v;
     }
     if (worst < enough[i]) break;
