@@ -11,6 +11,14 @@
 #            processor time.
 #   scripts/speed.sh compare                 (scripts/compare-engines.sh runs it)
 #     Varn beside Glaurung 2.2 and Toga II: see compare-engines.sh.
+#   scripts/speed.sh pair OLD NEW            (PAIRS pairs, default 8)
+#     the processor time of NEW's bench over OLD's, both pinned to the same processor and
+#     running at once, so that they share its time slices, caches and load: the median
+#     and quartiles of the per-pair ratios (below 1: NEW is faster). Each lane runs the bench
+#     REPS times (default 2); the processor (PAIR_CPUS, default the last two, one per pair in
+#     turn) and which program starts first alternate from pair to pair. Two separate runs
+#     minutes apart, or two programs on two processors, differ by 10 to 30 % on this kind of
+#     shared machine; a program against itself this way stays within half a percent.
 #
 # Programs: VARN64, VARN32 and VARN_TOOL (default: build/varn64, build/varn32,
 # build/varn-tool). The node signature is checked on every bench run: a run whose node count
@@ -273,11 +281,51 @@ mode_compare() {
   echo "glaurung   (its node count does not repeat from run to run; no figure)"
 }
 
+mode_pair() {
+  [ $# -eq 2 ] || die "usage: scripts/speed.sh pair OLD NEW"
+  [ -x "$1" ] && [ -x "$2" ] || die "pair: $1 and $2 must be engine programs"
+  [ -x "$VARN_TOOL" ] || die "no $VARN_TOOL (make all first)"
+  command -v taskset >/dev/null || die "pair needs taskset (util-linux)"
+  local old=$1 new=$2 pairs=${PAIRS:-8} reps=${REPS:-2} last cpus k cpu
+  last=$(($(nproc) - 1))
+  read -r -a cpus <<<"${PAIR_CPUS:-$last $((last > 0 ? last - 1 : 0))}"
+  echo "== bench processor time, $(basename "$new") over $(basename "$old"), $pairs pairs on one processor =="
+  lane() {  # lane CPU PROGRAM OUT: REPS benches, processor time into OUT
+    local TIMEFORMAT='%3U %3S' i
+    { time for ((i = 0; i < reps; i++)); do
+        taskset -c "$1" "$VARN_TOOL" bench "$2" 2>/dev/null | grep -q "^signature $SIGNATURE\$" ||
+          echo "signature" >"$3.bad"
+      done; } 2>"$3"
+  }
+  : >"$WORK/pair.ratios"
+  for ((k = 0; k < pairs; k++)); do
+    cpu=${cpus[$((k % ${#cpus[@]}))]}
+    rm -f "$WORK/old.bad" "$WORK/new.bad"
+    if ((k % 2)); then
+      lane "$cpu" "$old" "$WORK/old" & lane "$cpu" "$new" "$WORK/new" &
+    else
+      lane "$cpu" "$new" "$WORK/new" & lane "$cpu" "$old" "$WORK/old" &
+    fi
+    wait
+    [ -e "$WORK/old.bad" ] || [ -e "$WORK/new.bad" ] || [ ! -s "$WORK/old" ] ||
+      awk -v o="$(awk '{ print $1 + $2 }' "$WORK/old")" -v n="$(awk '{ print $1 + $2 }' "$WORK/new")" \
+        'BEGIN { if (o > 0) printf "%.4f\n", n / o }' >>"$WORK/pair.ratios"
+    [ -e "$WORK/old.bad" ] && die "$old: node signature is not $SIGNATURE"
+    [ -e "$WORK/new.bad" ] && die "$new: node signature is not $SIGNATURE"
+  done
+  sort -n "$WORK/pair.ratios" | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "no data"; exit }
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "time new/old median %.4f  quartiles %.4f-%.4f  min %.4f  max %.4f  (%d pairs)\n",
+      m, v[int(NR / 4) + 1], v[int(3 * NR / 4) + 1], v[1], v[NR], NR }'
+}
+
 case ${1:-all} in
   nps) mode_nps ;;
   ipn) mode_ipn ;;
   perft) mode_perft ;;
   compare) mode_compare ;;
+  pair) shift; mode_pair "$@" ;;
   all) mode_nps; mode_ipn; mode_perft ;;
-  *) echo "usage: scripts/speed.sh [nps|ipn|perft|all|compare]" >&2; exit 2 ;;
+  *) echo "usage: scripts/speed.sh [nps|ipn|perft|all|compare|pair OLD NEW]" >&2; exit 2 ;;
 esac
