@@ -31,6 +31,8 @@ void searchcore::updateHistory(int s, const std::uint16_t* quiets, int count, in
 namespace {
 
 int searchDeep(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude);
+int searchMoves(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude, Move hashMove,
+                int eval);
 
 }  // namespace
 
@@ -96,6 +98,17 @@ namespace {
     if (abortSearch) return 0;
     if (v < beta - razorMargin[depth - 2]) return v;
   }
+
+  return searchMoves(pos, beta, depth, ply, pv, exclude, hashMove, eval);
+}
+
+// Steps 8 to 13, the move loop, out of line: the nodes that end on the table or on a null
+// move do not pay for its registers and frame.
+[[gnu::noinline]] int searchMoves(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude,
+                                  Move hashMove, int eval) {
+  const int s = sideToMove(pos);
+  Move buffer[PV_LENGTH];
+  buffer[0] = 0;
 
   // 8. The generator. A futile shallow node tries only captures and checks and starts from
   // its static score (its counter starts at 1: no mate or stalemate is declared there).
