@@ -65,6 +65,23 @@ constexpr Bitboard LIGHT_SQUARES = 0x55aa55aa55aa55aaULL;
 constexpr Bitboard DARK_SQUARES = ~LIGHT_SQUARES;
 
 // ---------------------------------------------------------------------------------------
+// The evaluation's running sums of score pairs. addPair clears the carry out of both lanes
+// with a 64-bit mask, which the 64-bit program rebuilds with a ten-byte move before nearly
+// every use (no register is free to keep it in). Here only the end-game lane's carry (bit
+// 31) is cleared after each addition, by one btr; the middle-game lane's carry (bit 63) is
+// left where it is: carries run only upwards, so it never reaches a lane, and the addPair
+// and subPair that take the sums in the end clear it.
+inline ScorePair addToSum(ScorePair sum, ScorePair v) {
+#if defined(__x86_64__)
+  ScorePair s = sum + v;
+  asm("btrq $31, %0" : "+r"(s) : : "cc");
+  return s;
+#else
+  return addPair(sum, v);  // the 32-bit program adds its pairs in SSE registers, masked alike
+#endif
+}
+
+// ---------------------------------------------------------------------------------------
 // Caches.
 struct EtableEntry {
   std::uint64_t key;          // pawnKingKey; 0 marks an empty entry

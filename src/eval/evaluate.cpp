@@ -46,7 +46,7 @@ inline int roundTenth(int v) {
 }
 
 // The piece terms of colour c (step 4), one copy per colour so that every colour-indexed
-// table and set is a fixed address. Returns acc[c]; material is m[c].
+// table and set is a fixed address. Returns acc[c] (a sum of addToSum); material is m[c].
 template <bool Trace, int c>
 [[gnu::always_inline]] inline ScorePair pieceTerms(const Position& pos, const EtableEntry& entry,
                                                    Bitboard occ, const Bitboard (&pawnAtt)[2],
@@ -55,7 +55,7 @@ template <bool Trace, int c>
   const Bitboard own = pos.pieces[c][PAWN], enemy = pos.pieces[E][PAWN];
   ScorePair acc = 0;
   auto add = [&](EvalTerm term, ScorePair v) {
-    acc = addPair(acc, v);
+    acc = addToSum(acc, v);
     if constexpr (Trace) bd->term[term][c] = addPair(bd->term[term][c], v);
   };
 
@@ -90,8 +90,8 @@ template <bool Trace, int c>
   // each bishop takes its pair of colour terms by the colour of its square.
   if (const Bitboard bishops = pos.pieces[c][BISHOP]) {
     const int light = popCount(own & LIGHT_SQUARES), dark = popCount(own & DARK_SQUARES);
-    const ScorePair pawnColours[2] = {addPair(bishopSameColour[dark], bishopOtherColour[light]),
-                                      addPair(bishopSameColour[light], bishopOtherColour[dark])};
+    const ScorePair pawnColours[2] = {addToSum(bishopSameColour[dark], bishopOtherColour[light]),
+                                      addToSum(bishopSameColour[light], bishopOtherColour[dark])};
     for (Bitboard b = bishops; b;) {
       const int sq = popLowBit(b);
       const Bitboard a = bishopAttacks(sq, occ);
@@ -173,7 +173,7 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
   ScorePair acc[2] = {pieceTerms<Trace, WHITE>(pos, *entry, occ, pawnAtt, material[WHITE], bd),
                       pieceTerms<Trace, BLACK>(pos, *entry, occ, pawnAtt, material[BLACK], bd)};
   auto add = [&](int c, EvalTerm term, ScorePair v) {
-    acc[c] = addPair(acc[c], v);
+    acc[c] = addToSum(acc[c], v);
     if constexpr (Trace) bd->term[term][c] = addPair(bd->term[term][c], v);
   };
 

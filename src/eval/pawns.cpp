@@ -62,20 +62,20 @@ ScorePair pawnKingEval(const Position& pos, const EtableEntry*& entry) {
   for (int c = 0; c < 2; c++) {
     const int E = c ^ 1;
     const Bitboard own = P[c];
-    acc[c] = addPair(acc[c], doubledPenalty[popCount(own) - popCount(files[c] & 0xff)]);
-    acc[c] = addPair(acc[c], pawnControl[popCount(att[c])]);
+    acc[c] = addToSum(acc[c], doubledPenalty[popCount(own) - popCount(files[c] & 0xff)]);
+    acc[c] = addToSum(acc[c], pawnControl[popCount(att[c])]);
 
     Bitboard iso = own & isoMask[c];
-    acc[c] = addPair(acc[c], isolatedClosed[popCount(iso & files[E])]);
-    acc[c] = addPair(acc[c], isolatedOpen[popCount(iso & ~files[E])]);
+    acc[c] = addToSum(acc[c], isolatedClosed[popCount(iso & files[E])]);
+    acc[c] = addToSum(acc[c], isolatedOpen[popCount(iso & ~files[E])]);
 
-    acc[c] = addPair(acc[c], duoBonus[popCount(own & support[c])]);
+    acc[c] = addToSum(acc[c], duoBonus[popCount(own & support[c])]);
 
     // Backward: not isolated, not defended, no neighbour beside or behind it.
     Bitboard bc = own & ~isoMask[c] & neverDefended[c] & ~support[c];
     Bitboard stops = c == WHITE ? bc << 8 : bc >> 8;
-    acc[c] = addPair(acc[c], backwardPenalty[popCount(stops & (W | B | att[E]))]);
-    acc[c] = addPair(acc[c], backwardOpen[popCount(stops & att[E] & openAhead[c])]);
+    acc[c] = addToSum(acc[c], backwardPenalty[popCount(stops & (W | B | att[E]))]);
+    acc[c] = addToSum(acc[c], backwardOpen[popCount(stops & att[E] & openAhead[c])]);
 
     // Passed pawns. A pawn standing on its promotion rank (only in a hand-made position)
     // has no square in front of it and is not taken for a passer.
@@ -86,41 +86,41 @@ ScorePair pawnKingEval(const Position& pos, const EtableEntry*& entry) {
       int sq = popLowBit(b);
       if (squareBit(sq) & enemyHalf) e.passers[c][listed++] = std::uint8_t(sq);
       int stop = c == WHITE ? sq + 8 : sq - 8;
-      acc[WHITE] = addPair(acc[WHITE], kingPasserDistance[distance(king[WHITE], stop)]);
-      acc[BLACK] = addPair(acc[BLACK], kingPasserDistance[distance(king[BLACK], stop)]);
-      acc[c] = addPair(acc[c], passedBase[c][sq]);
+      acc[WHITE] = addToSum(acc[WHITE], kingPasserDistance[distance(king[WHITE], stop)]);
+      acc[BLACK] = addToSum(acc[BLACK], kingPasserDistance[distance(king[BLACK], stop)]);
+      acc[c] = addToSum(acc[c], passedBase[c][sq]);
     }
 
     // Candidates: supported, foremost, free file ahead, at most one enemy pawn to pass.
     for (Bitboard b = own & support[c] & openAhead[c] & ~passers; b;) {
       int sq = popLowBit(b);
-      if (popCount(adjacentFrontSpan[c][sq] & P[E]) <= 1) acc[c] = addPair(acc[c], candidateBonus[c][sq]);
+      if (popCount(adjacentFrontSpan[c][sq] & P[E]) <= 1) acc[c] = addToSum(acc[c], candidateBonus[c][sq]);
     }
   }
 
   // 5. Shelter in front of each king and storm against it, by the pawn's absolute rank.
   for (Bitboard b = W & threeFiles[king[WHITE]]; b;) {
     int sq = popLowBit(b);
-    acc[WHITE] = addPair(acc[WHITE], shelter[sq >> 3]);
-    if ((sq & 7) == (king[WHITE] & 7)) acc[WHITE] = addPair(acc[WHITE], shelter[sq >> 3]);
+    acc[WHITE] = addToSum(acc[WHITE], shelter[sq >> 3]);
+    if ((sq & 7) == (king[WHITE] & 7)) acc[WHITE] = addToSum(acc[WHITE], shelter[sq >> 3]);
   }
-  for (Bitboard b = W & threeFiles[king[BLACK]]; b;) acc[WHITE] = addPair(acc[WHITE], storm[popLowBit(b) >> 3]);
+  for (Bitboard b = W & threeFiles[king[BLACK]]; b;) acc[WHITE] = addToSum(acc[WHITE], storm[popLowBit(b) >> 3]);
   for (Bitboard b = B & threeFiles[king[BLACK]]; b;) {
     int sq = popLowBit(b);
-    acc[BLACK] = addPair(acc[BLACK], shelter[7 - (sq >> 3)]);
-    if ((sq & 7) == (king[BLACK] & 7)) acc[BLACK] = addPair(acc[BLACK], shelter[7 - (sq >> 3)]);
+    acc[BLACK] = addToSum(acc[BLACK], shelter[7 - (sq >> 3)]);
+    if ((sq & 7) == (king[BLACK] & 7)) acc[BLACK] = addToSum(acc[BLACK], shelter[7 - (sq >> 3)]);
   }
-  for (Bitboard b = B & threeFiles[king[WHITE]]; b;) acc[BLACK] = addPair(acc[BLACK], storm[7 - (popLowBit(b) >> 3)]);
+  for (Bitboard b = B & threeFiles[king[WHITE]]; b;) acc[BLACK] = addToSum(acc[BLACK], storm[7 - (popLowBit(b) >> 3)]);
 
   // 6. A king on its first rank with every square in front of it (those of the second rank
   // it attacks) filled by own pawns.
   if (king[WHITE] < 8) {
     const Bitboard front = kingAttacks[king[WHITE]] & RANK_2;
-    if ((W & front) == front) acc[WHITE] = addPair(acc[WHITE], evalParams[P_LUFTP]);
+    if ((W & front) == front) acc[WHITE] = addToSum(acc[WHITE], evalParams[P_LUFTP]);
   }
   if (king[BLACK] >= 56) {
     const Bitboard front = kingAttacks[king[BLACK]] & RANK_7;
-    if ((B & front) == front) acc[BLACK] = addPair(acc[BLACK], evalParams[P_LUFTP]);
+    if ((B & front) == front) acc[BLACK] = addToSum(acc[BLACK], evalParams[P_LUFTP]);
   }
 
   // 7. Store and return.

@@ -19,6 +19,21 @@ EvalBreakdown breakdown(const char* fen) {
   return bd;
 }
 
+// Plays a random legal move of pos into child (seed is a linear congruential generator's
+// state); false when pos has no legal move.
+bool randomMove(const Position& pos, Position& child, std::uint32_t& seed) {
+  Move moves[256], legal[256];
+  int n = genAllMoves(pos, moves), count = 0;
+  for (int i = 0; i < n; i++) {
+    Position c;
+    if (make(pos, c, moves[i]) && !kingInCheck(c, sideToMove(pos))) legal[count++] = moves[i];
+  }
+  if (count == 0) return false;
+  seed = seed * 1664525u + 1013904223u;
+  make(pos, child, legal[seed % count]);
+  return true;
+}
+
 TEST_F(EvaluateTest, WorkedResults) {
   struct Case {
     const char* what;
@@ -90,6 +105,45 @@ TEST_F(EvaluateTest, BreakdownAddsUpToTheScore) {
   EvalBreakdown bd;
   evaluateBreakdown(evalPosition("8/8/8/3P4/8/8/8/8 w - -"), bd);
   EXPECT_TRUE(bd.kpk);
+}
+
+// The evaluation's running sums clear the lanes' carries otherwise than addPair does (the
+// 64-bit program leaves the middle-game lane's carry in bit 63 until the end); with random
+// weights the lanes wrap at nearly every addition. Over random games, under the default and
+// three random weight sets, the terms of the breakdown must add up to the blended lanes, and
+// evaluate must give the breakdown's result.
+TEST_F(EvaluateTest, BreakdownAddsUpOverRandomGames) {
+  static Position line[120];
+  std::uint32_t seed = 77;
+  for (int set = 0; set < 4; set++) {
+    restoreDefaultWeights();
+    if (set > 0) {
+      for (ScorePair& w : evalParams) {
+        seed = seed * 1664525u + 1013904223u;
+        const int mg = int(seed);
+        seed = seed * 1664525u + 1013904223u;
+        w = makePair(mg, int(seed));
+      }
+      rebuildEvalTables();
+    }
+    for (int game = 0; game < 12; game++) {
+      line[0] = evalPosition("");
+      for (int ply = 0; ply + 1 < 120; ply++) {
+        const Position& pos = line[ply];
+        char fen[100];
+        writeFen(pos, fen);
+        EvalBreakdown bd;
+        evaluateBreakdown(pos, bd);
+        if (!bd.kpk) {
+          ScorePair sum = addPair(bd.psq, bd.pawnStructure);
+          for (int t = 0; t < TERM_COUNT; t++) sum = addPair(sum, subPair(bd.term[t][WHITE], bd.term[t][BLACK]));
+          ASSERT_EQ(lanesOf(sum), (Lanes{bd.mg, bd.eg})) << "weights " << set << ": " << fen;
+        }
+        ASSERT_EQ(evaluate(pos), bd.result) << "weights " << set << ": " << fen;
+        if (!randomMove(pos, line[ply + 1], seed)) break;
+      }
+    }
+  }
 }
 
 TEST_F(EvaluateTest, PieceTerms) {
@@ -260,7 +314,6 @@ TEST(EndgameScale, Factors) {
 TEST_F(EvaluateTest, ColourMirrorScoresTheSame) {
   static Position line[200];
   std::uint32_t seed = 2024;
-  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   int compared = 0, passerAsymmetry = 0;
   for (int game = 0; game < 150; game++) {
     readFen(line[0], "");
@@ -293,15 +346,7 @@ TEST_F(EvaluateTest, ColourMirrorScoresTheSame) {
           passerAsymmetry++;
         }
       }
-      Move moves[256];
-      int n = genAllMoves(pos, moves), legal = 0;
-      Move chosen[256];
-      for (int i = 0; i < n; i++) {
-        Position child;
-        if (make(pos, child, moves[i]) && !kingInCheck(child, sideToMove(pos))) chosen[legal++] = moves[i];
-      }
-      if (legal == 0) break;
-      make(pos, line[ply + 1], chosen[next() % legal]);
+      if (!randomMove(pos, line[ply + 1], seed)) break;
     }
   }
   EXPECT_GT(compared, 5000);
