@@ -119,7 +119,9 @@ int playOut(const Position& pos, int s, int f, int t, int victim, int mover, con
 int exchange(const Position& pos, Move m, int flip, const int* firstValue) {
   const int s = (pos.ctm ^ flip) & 1;
   const int f = moveFrom(m), t = moveTo(m);
-  const int victim = f == t ? NO_PIECE : pieceTypeOn(pos, s ^ 1, t);
+  // A move onto an empty square (a passer's step) takes nothing: one test of the union.
+  const bool takes = f != t && (pos.pieces[s ^ 1][ALL] & squareBit(t));
+  const int victim = takes ? pieceTypeOn(pos, s ^ 1, t) : NO_PIECE;
   return playOut(pos, s, f, t, victim, pieceTypeOn(pos, s, f), firstValue);
 }
 
