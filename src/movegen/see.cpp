@@ -179,13 +179,36 @@ bool seeNegative(const Position& pos, Move m, int victim, int mover) {
 
 int seeThreat(const Position& pos, Move m, int flip) { return exchange(pos, m, flip, threatValue); }
 
+namespace {
+
+// The squares of targets that colour o attacks: attackedBy(pos, o) & targets, with the line
+// lookups of a slider left out where none of targets stands on its lines.
+Bitboard attackedAmong(const Position& pos, int o, Bitboard targets) {
+  const Bitboard* p = pos.pieces[o];
+  const Bitboard occ = occupied(pos);
+  Bitboard map = pawnAttackSet(o, p[PAWN]);
+  for (Bitboard b = p[KNIGHT]; b;) map |= knightAttacks[popLowBit(b)];
+  for (Bitboard b = p[KING]; b;) map |= kingAttacks[popLowBit(b)];
+  for (Bitboard b = p[BISHOP] | p[QUEEN]; b;) {
+    const int from = popLowBit(b);
+    if (diagonalLines[from] & targets) map |= bishopAttacks(from, occ);
+  }
+  for (Bitboard b = p[ROOK] | p[QUEEN]; b;) {
+    const int from = popLowBit(b);
+    if (straightLines[from] & targets) map |= rookAttacks(from, occ);
+  }
+  return map & targets;
+}
+
+}  // namespace
+
 // How much material of the side to move is hanging, measured with the threat values, biggest
 // pieces first and out as soon as nothing smaller can be worse.
 int hangingThreat(const Position& pos) {
   const int s = sideToMove(pos), o = s ^ 1;
   if (pos.pieces[o][PAWN] & relativeRank[6][o]) return 15;
   // A piece that o does not attack at all gives 0, so only attacked pieces are examined.
-  const Bitboard attacked = attackedBy(pos, o);
+  const Bitboard attacked = attackedAmong(pos, o, pos.pieces[s][ALL] & ~pos.pieces[s][KING]);
   static constexpr int order[5] = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
   static constexpr int enough[5] = {-4, -3, -2, -1, SEE_BOUND};
   int worst = 0;
