@@ -1,7 +1,7 @@
-// make's code, inline, for the searches: they make every move of their loops through it,
-// and with the code in their own loops the move's squares and kind are shared with the tests
-// that follow, and no call saves and restores registers. Every other caller uses make()
-// (movegen.h), which runs this same code out of line. Not part of the movegen interface.
+// make's code, inline, for the searches and perft's tree walks: they make every move of their
+// loops through it, and with the code in their own loops the move's squares and kind are shared
+// with the tests that follow, and no call saves and restores registers. Every other caller uses
+// make() (movegen.h), which runs this same code out of line. Not part of the movegen interface.
 #pragma once
 
 #include "driver/driver.h"
