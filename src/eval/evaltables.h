@@ -4,10 +4,6 @@
 
 #include "eval/eval.h"
 
-#if !defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 // ---------------------------------------------------------------------------------------
 // Weights by name. The enumerators follow the fixed order of evalParams.
 enum EvalParam : int {
@@ -69,36 +65,21 @@ constexpr Bitboard LIGHT_SQUARES = 0x55aa55aa55aa55aaULL;
 constexpr Bitboard DARK_SQUARES = ~LIGHT_SQUARES;
 
 // ---------------------------------------------------------------------------------------
-// The evaluation's running sums of score pairs (PairSum: start with sumOf, add with
-// addToSum, read with pairOf). addPair clears the carry out of both lanes with a mask after
-// every addition; the sums clear less:
-// - The 64-bit program clears only the end-game lane's carry (bit 31), by one btr: its mask
-//   is a 64-bit constant, which GCC rebuilds with a ten-byte move before nearly every use (no
-//   register is free to keep it in). The middle-game lane's carry (bit 63) is left where it
-//   is: carries run only upwards, so it never reaches a lane, and the addPair or subPair
-//   that takes the sum in the end clears it.
-// - The 32-bit program adds its pairs in SSE registers. There the sum is added as two 32-bit
-//   words (paddd), one a lane, so that no carry crosses from one lane into the other and no
-//   mask is needed until pairOf, which clears both lanes' carries once.
+// The evaluation's running sums of score pairs. addPair clears the carry out of both lanes
+// with a 64-bit mask, which the 64-bit program rebuilds with a ten-byte move before nearly
+// every use (no register is free to keep it in). Here only the end-game lane's carry (bit
+// 31) is cleared after each addition, by one btr; the middle-game lane's carry (bit 63) is
+// left where it is: carries run only upwards, so it never reaches a lane, and the addPair
+// and subPair that take the sums in the end clear it.
+inline ScorePair addToSum(ScorePair sum, ScorePair v) {
 #if defined(__x86_64__)
-using PairSum = ScorePair;
-inline PairSum sumOf(ScorePair p) { return p; }
-inline PairSum addToSum(PairSum sum, ScorePair v) {
-  PairSum s = sum + v;
+  ScorePair s = sum + v;
   asm("btrq $31, %0" : "+r"(s) : : "cc");
   return s;
-}
-inline ScorePair pairOf(PairSum sum) { return sum; }  // bit 63 left for addPair or subPair
 #else
-using PairSum = __m128i;
-inline PairSum sumOf(ScorePair p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)); }
-inline PairSum addToSum(PairSum sum, ScorePair v) { return _mm_add_epi32(sum, sumOf(v)); }
-inline ScorePair pairOf(PairSum sum) {
-  ScorePair p;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&p), sum);
-  return p & PAIR_MASK;
-}
+  return addPair(sum, v);  // the 32-bit program adds its pairs in SSE registers, masked alike
 #endif
+}
 
 // ---------------------------------------------------------------------------------------
 // Caches.

@@ -46,14 +46,14 @@ inline int roundTenth(int v) {
 }
 
 // The piece terms of colour c (step 4), one copy per colour so that every colour-indexed
-// table and set is a fixed address. Returns acc[c]; material is m[c].
+// table and set is a fixed address. Returns acc[c] (a sum of addToSum); material is m[c].
 template <bool Trace, int c>
-[[gnu::always_inline]] inline PairSum pieceTerms(const Position& pos, const EtableEntry& entry,
+[[gnu::always_inline]] inline ScorePair pieceTerms(const Position& pos, const EtableEntry& entry,
                                                    Bitboard occ, const Bitboard (&pawnAtt)[2],
                                                    int& material, EvalBreakdown* bd) {
   constexpr int E = c ^ 1;
   const Bitboard own = pos.pieces[c][PAWN], enemy = pos.pieces[E][PAWN];
-  PairSum acc = sumOf(0);
+  ScorePair acc = 0;
   auto add = [&](EvalTerm term, ScorePair v) {
     acc = addToSum(acc, v);
     if constexpr (Trace) bd->term[term][c] = addPair(bd->term[term][c], v);
@@ -74,10 +74,7 @@ template <bool Trace, int c>
     const int stop = c == WHITE ? sq + 8 : sq - 8;
     const bool blocked =
         (occ & squareBit(stop)) || see(pos, makeMove(sq, stop), sideToMove(pos) ^ c) < 0;
-    // The table is chosen, not the value: the 32-bit program picked the value's halves in
-    // general registers and stored them for its SSE sum to read back as one word (a stall).
-    const ScorePair* passed = blocked ? passedBlocked[c] : passedFree[c];
-    add(TERM_PASSED, passed[sq]);
+    add(TERM_PASSED, blocked ? passedBlocked[c][sq] : passedFree[c][sq]);
   }
 
   // 4.2 Knights.
@@ -93,8 +90,8 @@ template <bool Trace, int c>
   // each bishop takes its pair of colour terms by the colour of its square.
   if (const Bitboard bishops = pos.pieces[c][BISHOP]) {
     const int light = popCount(own & LIGHT_SQUARES), dark = popCount(own & DARK_SQUARES);
-    const ScorePair pawnColours[2] = {addPair(bishopSameColour[dark], bishopOtherColour[light]),
-                                      addPair(bishopSameColour[light], bishopOtherColour[dark])};
+    const ScorePair pawnColours[2] = {addToSum(bishopSameColour[dark], bishopOtherColour[light]),
+                                      addToSum(bishopSameColour[light], bishopOtherColour[dark])};
     for (Bitboard b = bishops; b;) {
       const int sq = popLowBit(b);
       const Bitboard a = bishopAttacks(sq, occ);
@@ -173,7 +170,7 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
 
   // 4. Pieces.
   int material[2];
-  PairSum acc[2] = {pieceTerms<Trace, WHITE>(pos, *entry, occ, pawnAtt, material[WHITE], bd),
+  ScorePair acc[2] = {pieceTerms<Trace, WHITE>(pos, *entry, occ, pawnAtt, material[WHITE], bd),
                       pieceTerms<Trace, BLACK>(pos, *entry, occ, pawnAtt, material[BLACK], bd)};
   auto add = [&](int c, EvalTerm term, ScorePair v) {
     acc[c] = addToSum(acc[c], v);
@@ -199,8 +196,7 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
     if (popCount(pos.pieces[c][BISHOP]) >= 2) add(c, TERM_PAWNS_VS_PIECES, evalParams[P_BPAIR]);
 
   // 6. Sum and blend (32-bit arithmetic, wrapping rather than undefined for huge weights).
-  const ScorePair total =
-      addPair(addPair(subPair(pairOf(acc[WHITE]), pairOf(acc[BLACK])), pos.psq), pawnScore);
+  const ScorePair total = addPair(addPair(subPair(acc[WHITE], acc[BLACK]), pos.psq), pawnScore);
   const int mg = mgOf(total), eg = egOf(total);
   const int ph = pos.phase < 0 ? 0 : pos.phase > 24 ? 24 : pos.phase;
   int s = int(std::uint32_t(mg) * std::uint32_t(ph) + std::uint32_t(eg) * std::uint32_t(24 - ph));

@@ -56,7 +56,7 @@ ScorePair pawnKingEval(const Position& pos, const EtableEntry*& entry) {
   enemySpan[BLACK] = fillUp(att[WHITE]);
 
   // 3. Islands.
-  PairSum acc[2] = {sumOf(islandPenalty[files[WHITE] & 0xff]), sumOf(islandPenalty[files[BLACK] & 0xff])};
+  ScorePair acc[2] = {islandPenalty[files[WHITE] & 0xff], islandPenalty[files[BLACK] & 0xff]};
 
   // 4. Structure.
   for (int c = 0; c < 2; c++) {
@@ -124,6 +124,6 @@ ScorePair pawnKingEval(const Position& pos, const EtableEntry*& entry) {
   }
 
   // 7. Store and return.
-  e.score = subPair(pairOf(acc[WHITE]), pairOf(acc[BLACK]));
+  e.score = subPair(acc[WHITE], acc[BLACK]);
   return e.score;
 }
