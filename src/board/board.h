@@ -72,14 +72,27 @@ constexpr Bitboard squareBit(int s) { return squareBitTable.bit[s & 63]; }
 // ---------------------------------------------------------------------------------------
 // Bit layer. Sets are always visited lowest square first.
 //
-// At -m32, __builtin_ctzll becomes a libgcc call; scanning the two 32-bit halves inlines
-// to bsf/tzcnt, so the 32-bit build does that.
+// At -m32, __builtin_ctzll becomes a libgcc call; the 32-bit build scans the two 32-bit
+// halves instead, each with scan32.
+#if !defined(__x86_64__)
+// The lowest member of a non-empty 32-bit word, written as rep bsf, the encoding of tzcnt:
+// processors with tzcnt run it as that (on AMD processors several times cheaper than bsf),
+// older ones as bsf, and for a non-zero word both give the same number. GCC itself picks
+// this encoding only under its generic tuning, not under the one the 32-bit build uses. The
+// result is cleared first, as GCC does, since some processors make tzcnt wait for it.
+inline int scan32(std::uint32_t x) {
+  int s;
+  asm("xor %0, %0\n\trep bsf %1, %0" : "=&r"(s) : "rm"(x) : "cc");
+  return s;
+}
+#endif
+
 inline int lowBit(Bitboard b) {
 #if defined(__x86_64__)
   return __builtin_ctzll(b);
 #else
   std::uint32_t lo = std::uint32_t(b);
-  return lo ? __builtin_ctz(lo) : 32 + __builtin_ctz(std::uint32_t(b >> 32));
+  return lo ? scan32(lo) : 32 + scan32(std::uint32_t(b >> 32));
 #endif
 }
 
@@ -97,10 +110,10 @@ inline int popLowBit(Bitboard& b) {
   std::memcpy(half, &b, sizeof half);
   int s;
   if (half[0]) {
-    s = __builtin_ctz(half[0]);
+    s = scan32(half[0]);
     half[0] &= half[0] - 1;
   } else {
-    s = 32 + __builtin_ctz(half[1]);
+    s = 32 + scan32(half[1]);
     half[1] &= half[1] - 1;
   }
   std::memcpy(&b, half, sizeof half);
@@ -116,8 +129,8 @@ inline void forEachSquare(Bitboard b, F&& f) {
 #if defined(__x86_64__)
   while (b) f(popLowBit(b));
 #else
-  for (std::uint32_t lo = std::uint32_t(b); lo; lo &= lo - 1) f(__builtin_ctz(lo));
-  for (std::uint32_t hi = std::uint32_t(b >> 32); hi; hi &= hi - 1) f(32 + __builtin_ctz(hi));
+  for (std::uint32_t lo = std::uint32_t(b); lo; lo &= lo - 1) f(scan32(lo));
+  for (std::uint32_t hi = std::uint32_t(b >> 32); hi; hi &= hi - 1) f(32 + scan32(hi));
 #endif
 }
 
