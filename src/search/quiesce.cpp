@@ -11,10 +11,6 @@ namespace {
 
 constexpr int DELTA_MARGIN = 60;  // centipawns added to the captured piece's value
 
-}  // namespace
-
-namespace {
-
 int qsearchMoves(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv, Move hashMove,
                  int eval);
 
