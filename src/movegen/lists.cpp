@@ -260,8 +260,11 @@ void addEnPassant(const Position& pos, List& l) {
                 [&](int from) { l.add(from, to, KIND_EP); });
 }
 
+// The three tactical lists take their list by reference: taken by value, it was copied into
+// the inlined callee's frame, and the copy read the freshly built type-bit words back as wider
+// words than were stored, a load the processor cannot forward from the stores (32-bit program).
 template <class List>
-int captures(const Position& pos, List l, Move* out) {
+int captures(const Position& pos, List&& l, Move* out) {
   const int c = sideToMove(pos);
   const Bitboard* mine = pos.pieces[c];
   const Bitboard enemy = pos.pieces[c ^ 1][ALL], occ = occupied(pos);
@@ -287,7 +290,7 @@ int captures(const Position& pos, List l, Move* out) {
 // and one of our sliders (possible discovered checks). The quiet moves are candidates only;
 // nothing here verifies that they really check.
 template <class List>
-int capturesAndChecks(const Position& pos, List l, Move* out) {
+int capturesAndChecks(const Position& pos, List&& l, Move* out) {
   const int c = sideToMove(pos), o = c ^ 1;
   const Bitboard* mine = pos.pieces[c];
   const Bitboard own = mine[ALL], enemy = pos.pieces[o][ALL];
@@ -359,7 +362,7 @@ int capturesAndChecks(const Position& pos, List l, Move* out) {
 // slider, interpositions. In double check only the king moves can be legal; the caller's
 // legality test removes the rest.
 template <class List>
-int evasions(const Position& pos, List l, Move* out) {
+int evasions(const Position& pos, List&& l, Move* out) {
   const int c = sideToMove(pos), o = c ^ 1;
   const Bitboard kb = pos.pieces[c][KING];
   if (!kb) return 0;
