@@ -72,11 +72,39 @@ void ttFree(TransTable& t) {
   t.table = nullptr;  // count and mask stay as they were
 }
 
+// Whether an entry holds key. The 32-bit program compares the high halves first: the entries
+// of a bucket share the key's low bits that chose it, so nearly every other entry already
+// differs there, and one compare with the half in a register rejects it, where the whole key
+// took two xors and an or on two halves reloaded for each entry.
+inline bool holdsKey(const TransEntry& e, std::uint64_t key) {
+#if defined(__x86_64__)
+  return e.key == key;
+#else
+  std::uint32_t half[2];
+  std::memcpy(half, &e.key, sizeof half);
+  if (half[1] != std::uint32_t(key >> 32)) return false;
+  return half[0] == std::uint32_t(key);
+#endif
+}
+
+// Whether an entry is empty (key 0) or holds key, the high halves compared first likewise.
+inline bool emptyOrHolds(const TransEntry& e, std::uint64_t key) {
+#if defined(__x86_64__)
+  return e.key == 0 || e.key == key;
+#else
+  std::uint32_t half[2];
+  std::memcpy(half, &e.key, sizeof half);
+  const std::uint32_t high = std::uint32_t(key >> 32);
+  if (half[1] != high && half[1] != 0) return false;
+  return (half[0] | half[1]) == 0 || (half[1] == high && half[0] == std::uint32_t(key));
+#endif
+}
+
 TransEntry* ttProbe(const TransTable& t, std::uint64_t key) {
   if (!t.table) return nullptr;
   TransEntry* slot = t.table[key & std::uint32_t(t.mask)].slot;
   for (int i = 0; i < 4; i++)
-    if (slot[i].key == key) return &slot[i];
+    if (holdsKey(slot[i], key)) return &slot[i];
   return nullptr;
 }
 
@@ -89,7 +117,7 @@ void ttStore(TransTable& t, std::uint64_t key, int depth, int score, int type, M
 
   TransEntry* e = nullptr;
   for (int i = 0; i < 4; i++) {
-    if (slot[i].key == 0 || slot[i].key == key) {
+    if (emptyOrHolds(slot[i], key)) {
       e = &slot[i];
       if (move == 0) move = std::uint16_t(e->move);  // a store without a move keeps the old one
       break;

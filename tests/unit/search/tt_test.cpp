@@ -210,6 +210,27 @@ TEST_F(TransTableTest, KeyZeroIsAnEmptySlot) {
   EXPECT_EQ(ttProbe(t, sameBucket(0, 1)), slot(0, 0));
 }
 
+// Keys of one bucket that share one 32-bit half and differ in the other (the 32-bit program
+// compares the halves one at a time): each is stored into a slot of its own and found there,
+// and a key that was never stored is not taken for one that shares a half with it.
+TEST_F(TransTableTest, KeysSharingAHalfAreToldApart) {
+  const std::uint64_t base = 0x0123456700000005ULL, high = std::uint64_t(1) << 40;
+  const std::uint64_t keys[4] = {
+      base & 0xffffffffULL,  // high half 0, not an empty slot
+      base,
+      sameBucket(base, 1),   // the same high half as base
+      base ^ high,           // the same low half as base
+  };
+  for (int i = 0; i < 4; i++) ttStore(t, keys[i], i + 1, 0, 3, 0x0105 + i);
+  for (int i = 0; i < 4; i++) {
+    const TransEntry* e = ttProbe(t, keys[i]);
+    ASSERT_EQ(e, slot(base, i)) << i;
+    EXPECT_EQ(e->depth, i + 1);
+  }
+  EXPECT_EQ(ttProbe(t, sameBucket(base, 2)), nullptr);
+  EXPECT_EQ(ttProbe(t, base ^ (high << 1)), nullptr);
+}
+
 TEST(TransTableOff, ProbeFindsNothingAndStoreDoesNothing) {
   TransTable t = ttAlloc(1);
   ttFree(t);
