@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 
 #include "eval/evaltables.h"
 #include "movegen/movegen.h"
@@ -18,6 +19,42 @@ constexpr FileSets makeFileSets() {
   return f;
 }
 constexpr FileSets fileSets = makeFileSets();
+
+// A colour's pieces of one type, visited lowest square first. The 32-bit program holds the
+// set as its two 32-bit halves in general registers: as one 64-bit word GCC kept it in an SSE
+// register, spilled it with an 8-byte store and read it back as 16 bytes, a load the
+// processor cannot forward from the store.
+#if defined(__x86_64__)
+struct PieceWalk {
+  Bitboard b;
+  explicit PieceWalk(const Bitboard& set) : b(set) {}
+  explicit operator bool() const { return b != 0; }
+  int next() { return popLowBit(b); }
+};
+#else
+struct PieceWalk {
+  std::uint32_t lo, hi;  // squares 0-31 and 32-63
+  explicit PieceWalk(const Bitboard& set) {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint32_t half[2];
+    std::memcpy(half, &set, sizeof half);
+    lo = half[0];
+    hi = half[1];
+  }
+  explicit operator bool() const { return (lo | hi) != 0; }
+  int next() {
+    int s;
+    if (lo) {
+      s = scan32(lo);
+      lo &= lo - 1;
+    } else {
+      s = 32 + scan32(hi);
+      hi &= hi - 1;
+    }
+    return s;
+  }
+};
+#endif
 
 constexpr bool isLightSquare(int sq) { return ((sq ^ (sq >> 3)) & 1) != 0; }
 
@@ -46,10 +83,11 @@ inline int roundTenth(int v) {
 }
 
 // The piece terms of colour c (step 4), one copy per colour so that every colour-indexed
-// table and set is a fixed address. Returns acc[c] (a sum of addToSum); material is m[c].
+// table and set is a fixed address; M holds the squares that count for mobility. Returns
+// acc[c] (a sum of addToSum); material is m[c].
 template <bool Trace, int c>
 [[gnu::always_inline]] inline ScorePair pieceTerms(const Position& pos, const EtableEntry& entry,
-                                                   Bitboard occ, const Bitboard (&pawnAtt)[2],
+                                                   Bitboard occ, Bitboard M,
                                                    int& material, EvalBreakdown* bd) {
   constexpr int E = c ^ 1;
   const Bitboard own = pos.pieces[c][PAWN], enemy = pos.pieces[E][PAWN];
@@ -61,9 +99,6 @@ template <bool Trace, int c>
 
   // A position without a king (only a hand-made one) reads square 63 instead of nothing.
   const Bitboard zone = kingAttacks[lowBit(pos.pieces[E][KING] | squareBit(63))];
-  // Squares count for mobility unless an own pawn stands there or an enemy pawn guards
-  // them; an enemy piece on a guarded square still counts.
-  const Bitboard M = ~own & (~pawnAtt[E] | (pos.pieces[E][ALL] ^ enemy));
   const int ownPawns = popCount(own);
   int attack = 0;
   int m = 0;
@@ -78,8 +113,8 @@ template <bool Trace, int c>
   }
 
   // 4.2 Knights.
-  for (Bitboard b = pos.pieces[c][KNIGHT]; b;) {
-    const Bitboard a = knightAttacks[popLowBit(b)];
+  for (PieceWalk w(pos.pieces[c][KNIGHT]); w;) {
+    const Bitboard a = knightAttacks[w.next()];
     add(TERM_MOBILITY, knightMobility[popCount(a & M)]);
     add(TERM_PIECES, knightPawns[ownPawns]);
     if (a & zone) attack += kingAttackWeight[KNIGHT];
@@ -92,8 +127,8 @@ template <bool Trace, int c>
     const int light = popCount(own & LIGHT_SQUARES), dark = popCount(own & DARK_SQUARES);
     const ScorePair pawnColours[2] = {addToSum(bishopSameColour[dark], bishopOtherColour[light]),
                                       addToSum(bishopSameColour[light], bishopOtherColour[dark])};
-    for (Bitboard b = bishops; b;) {
-      const int sq = popLowBit(b);
+    for (PieceWalk w(bishops); w;) {
+      const int sq = w.next();
       const Bitboard a = bishopAttacks(sq, occ);
       add(TERM_MOBILITY, bishopMobility[popCount(a & M)]);
       if (a & zone) attack += kingAttackWeight[BISHOP];
@@ -104,8 +139,8 @@ template <bool Trace, int c>
 
   // 4.4 Rooks.
   int rooks = 0;
-  for (Bitboard b = pos.pieces[c][ROOK]; b;) {
-    const int sq = popLowBit(b);
+  for (PieceWalk w(pos.pieces[c][ROOK]); w;) {
+    const int sq = w.next();
     rooks++;
     add(TERM_PIECES, rookPawns[ownPawns]);
     const Bitboard file = fileSets.file[sq & 7];
@@ -117,8 +152,8 @@ template <bool Trace, int c>
   }
 
   // 4.5 Queens: one king-attack weight per queen, however many lines reach the zone.
-  for (Bitboard b = pos.pieces[c][QUEEN]; b;) {
-    const int sq = popLowBit(b);
+  for (PieceWalk w(pos.pieces[c][QUEEN]); w;) {
+    const int sq = w.next();
     // The diagonal and the straight attacks never share a square: one count serves.
     const Bitboard a = bishopAttacks(sq, occ) | rookAttacks(sq, occ);
     add(TERM_MOBILITY, queenMobility[popCount(a & M)]);
@@ -168,10 +203,17 @@ int evaluateImpl(const Position& pos, EvalBreakdown* bd) {
   const Bitboard occ = occupied(pos);
   const Bitboard pawnAtt[2] = {pawnAttacks(P[WHITE], WHITE), pawnAttacks(P[BLACK], BLACK)};
 
-  // 4. Pieces.
+  // 4. Pieces. Squares count for mobility unless an own pawn stands there or an enemy pawn
+  // guards them; an enemy piece on a guarded square still counts. Both sets are made here,
+  // beside the occupancy: made inside each colour's copy, the 32-bit program kept the
+  // enemy's union from the occupancy in an 8-byte stack slot and read it back as a 16-byte
+  // word, a load the processor cannot forward from the store still in flight.
+  const Bitboard mobility[2] = {
+      ~P[WHITE] & (~pawnAtt[BLACK] | (pos.pieces[BLACK][ALL] ^ P[BLACK])),
+      ~P[BLACK] & (~pawnAtt[WHITE] | (pos.pieces[WHITE][ALL] ^ P[WHITE]))};
   int material[2];
-  ScorePair acc[2] = {pieceTerms<Trace, WHITE>(pos, *entry, occ, pawnAtt, material[WHITE], bd),
-                      pieceTerms<Trace, BLACK>(pos, *entry, occ, pawnAtt, material[BLACK], bd)};
+  ScorePair acc[2] = {pieceTerms<Trace, WHITE>(pos, *entry, occ, mobility[WHITE], material[WHITE], bd),
+                      pieceTerms<Trace, BLACK>(pos, *entry, occ, mobility[BLACK], material[BLACK], bd)};
   auto add = [&](int c, EvalTerm term, ScorePair v) {
     acc[c] = addToSum(acc[c], v);
     if constexpr (Trace) bd->term[term][c] = addPair(bd->term[term][c], v);
