@@ -5,8 +5,9 @@
 #
 # The release engine programs are profile-guided: each release folder F has an instrumented
 # twin, build/pgo-F, whose program searches the training positions (bench/train.txt, seconds
-# per program; PGO_TRAIN names another file of positions) to write the profile that F is
-# built from. `make PGO=off` builds without it.
+# per program; PGO_TRAIN names another file of positions; for build/rel64 a perft run of
+# varn-tool as well) to write the profile that F is built from. `make PGO=off` builds
+# without it.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PGO ?= on
@@ -41,12 +42,14 @@ $(BUILD)/release-settings: FORCE
 	@echo "PGO=$(PGO) CMAKE_FLAGS=$(CMAKE_FLAGS)" | cmp -s - $@ || \
 	  echo "PGO=$(PGO) CMAKE_FLAGS=$(CMAKE_FLAGS)" >$@
 
-# $(call release_folder,NAME,CMAKE_ARGS,PROGRAM): the rule that configures the release folder
-# build/NAME (make NAME-configured) and, with PGO=on, its instrumented twin build/pgo-NAME and
-# the training run of that folder's PROGRAM (make pgo-NAME; skipped while the profile is newer
+# $(call release_folder,NAME,CMAKE_ARGS,PROGRAM[,TOOL]): the rule that configures the release
+# folder build/NAME (make NAME-configured) and, with PGO=on, its instrumented twin build/pgo-NAME
+# and the training run of that folder's PROGRAM (make pgo-NAME; skipped while the profile is newer
 # than the program and the positions). The twin is configured exactly as the folder itself,
 # so that each object's profile matches the code it is used for, but keeps its program in
-# its own folder.
+# its own folder. With TOOL (the 64-bit release folder's varn-tool) the training also counts
+# a perft run of the twin's TOOL: perft's tree walk and the list generator it inlines are
+# code the engine's searches hardly run, and a profile without them lays them out as cold.
 define release_folder
 $(BUILD)/$(1)/Makefile: $(BUILD)/release-settings | toolchain $(if $(PGO_ON),pgo-$(1))
 	cmake -S . -B $(BUILD)/$(1) $(2) $(CMAKE_FLAGS) \
@@ -60,14 +63,14 @@ $(BUILD)/pgo-$(1)/Makefile: $(BUILD)/release-settings | toolchain
 
 .PHONY: pgo-$(1)
 pgo-$(1): $(BUILD)/pgo-$(1)/Makefile
-	cmake --build $(BUILD)/pgo-$(1) -j $(JOBS) --target $(3)
-	scripts/pgo-train.sh $(BUILD)/pgo-$(1) $(3) $(PGO_TRAIN)
+	cmake --build $(BUILD)/pgo-$(1) -j $(JOBS) --target $(3) $(4)
+	scripts/pgo-train.sh $(BUILD)/pgo-$(1) $(3) $(PGO_TRAIN) $(4)
 
 .PHONY: $(1)-configured
 $(1)-configured: $(if $(PGO_ON),pgo-$(1)) $(BUILD)/$(1)/Makefile
 endef
 
-$(eval $(call release_folder,rel64,-DVARN_BITS=64 -DVARN_BIN_DIR=$(BUILD),varn64))
+$(eval $(call release_folder,rel64,-DVARN_BITS=64 -DVARN_BIN_DIR=$(BUILD),varn64,varn-tool))
 $(eval $(call release_folder,rel32,-DVARN_BITS=32 -DVARN_BIN_DIR=$(BUILD),varn32))
 
 # Debug keeps the assertions; -O1 keeps the sanitized black-box run within its time.

@@ -33,7 +33,8 @@ if(VARN_PGO)
     endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${varn_trained})
     # Every object the instrumented program linked has its profile; the few library objects
-    # only varn-tool links (the perft walk) have none and are built as without profiles.
+    # only varn-tool links (the perft walk) have one where the training ran varn-tool's perft
+    # too (the 64-bit release folder) and are built as without profiles elsewhere.
     # A profile that no longer matches its source stops the build (GCC's default). Code the
     # training never ran is optimised as without profiles (-fprofile-partial-training), not
     # for size: a game reaches paths that the training positions do not.
@@ -59,7 +60,7 @@ if(VARN_PGO)
       message(FATAL_ERROR "no profile in ${VARN_PROFILE_DIR} matches an object of this build")
     endif()
     if(varn_unprofiled)
-      message(STATUS "built without a profile (not in the engine program): ${varn_unprofiled}")
+      message(STATUS "built without a profile (not run by the training): ${varn_unprofiled}")
     endif()
     target_link_options(varn${VARN_BITS} PRIVATE -fprofile-use=${VARN_PROFILE_DIR}
                         -fprofile-partial-training)

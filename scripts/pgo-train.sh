@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The training run of the profile-guided build (the Makefile runs it).
 #
-#   scripts/pgo-train.sh FOLDER PROGRAM [POSITIONS]
+#   scripts/pgo-train.sh FOLDER PROGRAM [POSITIONS [TOOL]]
 #
 # FOLDER is an instrumented build folder (configured with VARN_PGO=generate) and PROGRAM the
 # name of its engine program. The script empties the folder's VARN_PROFILE_DIR, where the
@@ -12,14 +12,26 @@
 # to fixed depths in one thread, so the counts are the same on every machine and every run.
 # The program runs in a scratch folder that is removed afterwards, so nothing it might write
 # lands in the source tree or a build folder; its output goes to VARN_PROFILE_DIR/train.log.
-# A profile newer than both the program and the positions, trained on the same file, is kept.
+# With TOOL (the folder's varn-tool), `TOOL perft 5` from the start position runs after the
+# engine and its counts are added to the engine's: the engine runs perft's tree walk not at
+# all and the list generator it inlines (genAllMoves) nearly never, and code that a profile
+# calls rare is laid out and compiled as cold. Perft 5 (4.9 million leaves) takes a fraction
+# of a second, and the searches' own code keeps its counts.
+# A profile newer than the program, the tool and the positions, trained on the same file
+# and tool, is kept.
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: scripts/pgo-train.sh FOLDER PROGRAM [POSITIONS]" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: scripts/pgo-train.sh FOLDER PROGRAM [POSITIONS [TOOL]]" >&2; exit 2; }
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 die() { echo "pgo-train: $*" >&2; exit 1; }
 folder=$1
 program=$(realpath "$folder/$2")
 positions=$(realpath "${3:-$ROOT/bench/train.txt}")
+tool=""
+if [ -n "${4:-}" ]; then
+  tool=$(realpath "$folder/$4")
+  [ -x "$tool" ] || die "no tool $tool"
+fi
+stamp="$positions${tool:+ perft 5 $(basename "$tool")}"
 [ -x "$program" ] || die "no program $program"
 [ -f "$positions" ] || die "no positions file $positions"
 grep -q '^VARN_PGO:STRING=generate$' "$folder/CMakeCache.txt" 2>/dev/null ||
@@ -27,10 +39,11 @@ grep -q '^VARN_PGO:STRING=generate$' "$folder/CMakeCache.txt" 2>/dev/null ||
 profile=$(sed -n 's/^VARN_PROFILE_DIR:PATH=//p' "$folder/CMakeCache.txt")
 [ -n "$profile" ] || die "$folder has no VARN_PROFILE_DIR"
 
-# Trained already: the profile is newer than the program and the positions, and came from
-# the same positions file (the stamp names it).
+# Trained already: the profile is newer than the program, the tool and the positions, and came
+# from the same positions file and tool (the stamp names them).
 if [ "$profile/trained" -nt "$program" ] && [ "$profile/trained" -nt "$positions" ] &&
-   [ "$(cat "$profile/trained")" = "$positions" ]; then
+   { [ -z "$tool" ] || [ "$profile/trained" -nt "$tool" ]; } &&
+   [ "$(cat "$profile/trained")" = "$stamp" ]; then
   exit 0
 fi
 # Counts from an earlier run would be added to, and a stale file would not match its object.
@@ -72,5 +85,9 @@ wait "$pid" || status=$?
 [ "$status" -eq 0 ] || die "$program ended with status $status (see $log)"
 [ "$count" -gt 0 ] || die "no positions in $positions"
 ls "$profile"/*.gcda >/dev/null 2>&1 || die "$program wrote no profile into $profile"
-echo "$positions" >"$profile/trained"
-echo "pgo-train: $(basename "$program"): $count positions, $(ls "$profile"/*.gcda | wc -l) profile files in $profile"
+if [ -n "$tool" ]; then
+  total=$(cd "$scratch" && "$tool" perft 5 2>>"$log" | tee -a "$log" | tail -1)
+  [ "$total" = "total 4865609" ] || die "$tool perft 5 gave \"$total\" (see $log)"
+fi
+echo "$stamp" >"$profile/trained"
+echo "pgo-train: $(basename "$program"): $count positions${tool:+, $(basename "$tool") perft 5}, $(ls "$profile"/*.gcda | wc -l) profile files in $profile"
