@@ -19,6 +19,21 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
 [[noreturn, gnu::cold]] void makeAssertionFailed(const char* expression, const char* source,
                                                  const char* function);
 
+// psq + add - sub, lane by lane (the score pairs' arithmetic modulo 2^31). The 64-bit program
+// adds, sets the end-game lane's top bit as a borrow for the subtraction (so that it cannot
+// take from the middle-game lane), subtracts and clears both top bits once: four instructions
+// where addPair and subPair take seven (three for a capture, add 0), and the result is the same
+// pair.
+inline ScorePair movePsq(ScorePair psq, ScorePair add, ScorePair sub) {
+#if defined(__x86_64__)
+  ScorePair s = psq + add;
+  asm("btsq $31, %0" : "+r"(s) : : "cc");
+  return (s - sub) & PAIR_MASK;
+#else
+  return add == 0 ? subPair(psq, sub) : subPair(addPair(psq, add), sub);
+#endif
+}
+
 [[gnu::always_inline]] inline int makeInline(const Position& parent, Position& child, Move m) {
   nodeCount++;
   const int c = parent.ctm & 1, o = c ^ 1;
@@ -33,7 +48,9 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
     if (t == NO_PIECE) return refuseMove(parent, child, m);
   }
 
-  // Copy the parent.
+  // Copy the parent. The key is kept in a register and stored once at the end: read back
+  // from the copy, it would wait for the copy's wide stores to complete.
+  std::uint64_t key = parent.key;
   child = parent;
   child.prev = const_cast<Position*>(&parent);
   child.capturedPiece = 0;
@@ -41,19 +58,20 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
   child.last = m;
 
   // The old en-passant square leaves the key.
-  if (child.ep) {
-    child.key ^= pieceKeys[1][0][lowBit(child.ep)];
+  if (parent.ep) {
+    key ^= pieceKeys[1][0][lowBit(parent.ep)];
     child.ep = 0;
   }
 
   // Side to move.
-  child.key ^= pieceKeys[0][0][0] ^ pieceKeys[0][0][1];
+  key ^= pieceKeys[0][0][0] ^ pieceKeys[0][0][1];
 
   // The null move changes nothing else.
   if (!m) {
     child.ctm++;
     child.incheck = 0;
     child.reversibleRun = 0;
+    child.key = key;
     return 1;
   }
 
@@ -61,9 +79,11 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
   // can repeat; any other move extends the parent's.
   child.movedPiece = t;
   child.reversibleRun = t == PAWN ? 1 : parent.reversibleRun + 1;
-  child.key ^= pieceKeys[c][t][from] ^ pieceKeys[c][t][to];
-  child.pawnKingKey ^= pawnKingKeys[c][t][from] ^ pawnKingKeys[c][t][to];
-  child.psq = subPair(addPair(child.psq, pieceSquare[c][t][to]), pieceSquare[c][t][from]);
+  // The pawn-and-king key and psq are read from the parent: read back from the copy, each
+  // would wait for the wide store that wrote it.
+  key ^= pieceKeys[c][t][from] ^ pieceKeys[c][t][to];
+  child.pawnKingKey = parent.pawnKingKey ^ pawnKingKeys[c][t][from] ^ pawnKingKeys[c][t][to];
+  child.psq = movePsq(parent.psq, pieceSquare[c][t][to], pieceSquare[c][t][from]);
   child.pieces[c][t] ^= F | T;
   child.pieces[c][0] ^= F | T;
 
@@ -79,18 +99,19 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
     const int rf = (to & 0x3c) | (3 * ((to & 4) >> 2));
     const Bitboard R = squareBit(rf) | squareBit(rt);
     child.ctm++;
-    child.key ^= pieceKeys[c][ROOK][rt] ^ pieceKeys[c][ROOK][rf];
-    child.psq = subPair(addPair(child.psq, pieceSquare[c][ROOK][rt]), pieceSquare[c][ROOK][rf]);
+    key ^= pieceKeys[c][ROOK][rt] ^ pieceKeys[c][ROOK][rf];
+    child.psq = movePsq(child.psq, pieceSquare[c][ROOK][rt], pieceSquare[c][ROOK][rf]);
     child.pieces[c][ROOK] ^= R;
     child.pieces[c][0] ^= R;
     child.moved |= R;
-    child.key ^= castleKey(castleBefore) ^ castleKey(child.moved & CASTLE_SQUARES);
+    key ^= castleKey(castleBefore) ^ castleKey(child.moved & CASTLE_SQUARES);
+    child.key = key;
     return 1;
   }
 
   // The new castling term, then what the kind adds.
   if (const Bitboard castleAfter = child.moved & CASTLE_SQUARES; castleAfter != castleBefore)
-    child.key ^= castleKey(castleBefore) ^ castleKey(castleAfter);
+    key ^= castleKey(castleBefore) ^ castleKey(castleAfter);
   switch (kind) {
     case KIND_DOUBLE: {
       // The en-passant square is set only when an enemy pawn beside the pawn can take.
@@ -98,20 +119,22 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
       if (child.pieces[o][PAWN] & beside) {
         const int passed = (from + to) / 2;
         child.ep = squareBit(passed);
-        child.key ^= pieceKeys[1][0][passed];
+        key ^= pieceKeys[1][0][passed];
       }
       child.ctm++;
+      child.key = key;
       return 1;
     }
     case KIND_EP: {
       const int cs = (from & 0x38) | (to & 7);
       const Bitboard C = squareBit(cs);
-      child.key ^= pieceKeys[o][PAWN][cs];
+      key ^= pieceKeys[o][PAWN][cs];
       child.pawnKingKey ^= pawnKingKeys[o][PAWN][cs];
       child.pieces[o][PAWN] ^= C;
       child.pieces[o][0] ^= C;
-      child.psq = subPair(child.psq, pieceSquare[o][PAWN][cs]);
+      child.psq = movePsq(child.psq, 0, pieceSquare[o][PAWN][cs]);
       child.ctm++;
+      child.key = key;
       return 1;
     }
     case KIND_PROMO_Q:
@@ -120,12 +143,11 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
     case KIND_PROMO_B: {
       static constexpr int promoted[4] = {QUEEN, KNIGHT, ROOK, BISHOP};
       const int p = promoted[kind - KIND_PROMO_Q];
-      child.psq = subPair(child.psq, pieceSquare[c][PAWN][to]);
-      child.key ^= pieceKeys[c][PAWN][to] ^ pieceKeys[c][p][to];
+      key ^= pieceKeys[c][PAWN][to] ^ pieceKeys[c][p][to];
       child.pawnKingKey ^= pawnKingKeys[c][PAWN][to];
       child.pieces[c][PAWN] ^= T;
       child.pieces[c][p] ^= T;
-      child.psq = addPair(child.psq, pieceSquare[c][p][to]);
+      child.psq = movePsq(child.psq, pieceSquare[c][p][to], pieceSquare[c][PAWN][to]);
       child.phase += makePhaseWeight[p];
       break;
     }
@@ -138,9 +160,9 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
     const int u = typeOn(child.pieces[o], to);
     if (u == NO_PIECE) makeAssertionFailed("ty != 7", "gen", "make");
     if (u == KING) logMessage("ERROR: king capture here\n");
-    child.key ^= pieceKeys[o][u][to];
+    key ^= pieceKeys[o][u][to];
     child.pawnKingKey ^= pawnKingKeys[o][u][to];
-    child.psq = subPair(child.psq, pieceSquare[o][u][to]);
+    child.psq = movePsq(child.psq, 0, pieceSquare[o][u][to]);
     child.pieces[o][u] ^= T;
     child.pieces[o][0] ^= T;
     child.capturedPiece = u;
@@ -150,5 +172,6 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
 
   // The other side is to move.
   child.ctm++;
+  child.key = key;
   return 1;
 }
