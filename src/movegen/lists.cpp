@@ -89,6 +89,12 @@ struct MoveList {
   void addLines(int first, int last, int from, Bitboard occ, Bitboard allowed) {
     for (int d = first; d <= last; d++) addLine(d, from, occ, allowed);
   }
+  // The captures along one line: none where the whole line (its mask, every square a slider
+  // on from could reach on an empty board) holds no enemy piece, which one test finds
+  // without the lookup.
+  void addLineCaptures(int d, int from, Bitboard occ, Bitboard enemy) {
+    if (lineMask[d][from] & enemy) addLine(d, from, occ, enemy);
+  }
 };
 
 using PlainList = MoveList<PlainEntries>;
@@ -273,13 +279,13 @@ int captures(const Position& pos, List&& l, Move* out) {
   addKnightMoves(pos, c, l, enemy);
   forEachSquare(mine[BISHOP] | mine[QUEEN], [&](int from) {
     l.mover(sliderOn(mine, from, BISHOP));
-    l.addSet(from, lineAttack(LINE_DIAGONAL, from, occ) & enemy);
-    l.addSet(from, lineAttack(LINE_ANTIDIAGONAL, from, occ) & enemy);
+    l.addLineCaptures(LINE_DIAGONAL, from, occ, enemy);
+    l.addLineCaptures(LINE_ANTIDIAGONAL, from, occ, enemy);
   });
   forEachSquare(mine[ROOK] | mine[QUEEN], [&](int from) {
     l.mover(sliderOn(mine, from, ROOK));
-    l.addSet(from, lineAttack(LINE_FILE, from, occ) & enemy);
-    l.addSet(from, lineAttack(LINE_RANK, from, occ) & enemy);
+    l.addLineCaptures(LINE_FILE, from, occ, enemy);
+    l.addLineCaptures(LINE_RANK, from, occ, enemy);
   });
   addKingMoves(pos, c, l, enemy);
   return countOf(l, out);

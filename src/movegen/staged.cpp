@@ -129,13 +129,19 @@ void sortQuietByKey(std::int32_t* a, int count) {
 // the tactical lists hold a few moves, and the unrolled and peeled copies that the
 // profile-guided build made of those loops left the generators' sets and list pointer
 // spilled to the stack. (The 32-bit program, short of registers either way, counts more
-// instructions with plain loops.)
+// instructions with plain loops.) Every call within a stage is inlined (flatten): left to
+// the inliner, at the size these functions reach, a few of the small steps (adding an entry,
+// keying it, walking a set) stayed calls, a different few after each change of the code. The
+// 32-bit capture stage is the exception: flattened, it counted more instructions than with
+// the inliner's choice.
 #if defined(__x86_64__)
-#define LIST_STAGE gnu::noinline, gnu::optimize("no-unroll-loops", "no-peel-loops")
+#define LIST_STAGE gnu::noinline, gnu::flatten, gnu::optimize("no-unroll-loops", "no-peel-loops")
+#define CAPTURE_STAGE LIST_STAGE
 #else
-#define LIST_STAGE gnu::noinline
+#define LIST_STAGE gnu::noinline, gnu::flatten
+#define CAPTURE_STAGE gnu::noinline
 #endif
-[[LIST_STAGE]] void startCaptures(MoveGenerator& g) {
+[[CAPTURE_STAGE]] void startCaptures(MoveGenerator& g) {
   startSortedStage(g, genCapturesKeyed(*g.pos, g.moves));
 }
 [[LIST_STAGE]] void startEvasions(MoveGenerator& g) {
@@ -145,6 +151,7 @@ void sortQuietByKey(std::int32_t* a, int count) {
   startSortedStage(g, genCapturesAndChecksKeyed(*g.pos, g.moves));
 }
 #undef LIST_STAGE
+#undef CAPTURE_STAGE
 
 // The quiet moves in the fixed group order: castling, single pawn steps, knights, bishops,
 // rooks, queens, king, double steps.
