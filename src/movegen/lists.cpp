@@ -89,11 +89,11 @@ struct MoveList {
   void addLines(int first, int last, int from, Bitboard occ, Bitboard allowed) {
     for (int d = first; d <= last; d++) addLine(d, from, occ, allowed);
   }
-  // The captures along one line: none where the whole line (its mask, every square a slider
-  // on from could reach on an empty board) holds no enemy piece, which one test finds
-  // without the lookup.
-  void addLineCaptures(int d, int from, Bitboard occ, Bitboard enemy) {
-    if (lineMask[d][from] & enemy) addLine(d, from, occ, enemy);
+  // addLine for the lists whose allowed squares many lines miss (captures, a bishop's captures
+  // and checks): nothing where the whole line (its mask, every square a slider on from could
+  // reach on an empty board) holds no allowed square, which one test finds without the lookup.
+  void addLineIfAny(int d, int from, Bitboard occ, Bitboard allowed) {
+    if (lineMask[d][from] & allowed) addLine(d, from, occ, allowed);
   }
 };
 
@@ -250,11 +250,12 @@ void addBlocks(const Position& pos, Bitboard targets, List& l) {
     });
   }
   addKnightMoves(pos, c, l, targets);
+  // A slider with no target on its lines (blockers ignored) needs no lookup.
   forEachSquare(mine[BISHOP] | mine[QUEEN], [&](int from) {
-    l.addSet(from, bishopAttacks(from, occ) & targets);
+    if (diagonalLines[from] & targets) l.addSet(from, bishopAttacks(from, occ) & targets);
   });
   forEachSquare(mine[ROOK] | mine[QUEEN], [&](int from) {
-    l.addSet(from, rookAttacks(from, occ) & targets);
+    if (straightLines[from] & targets) l.addSet(from, rookAttacks(from, occ) & targets);
   });
 }
 
@@ -279,13 +280,13 @@ int captures(const Position& pos, List&& l, Move* out) {
   addKnightMoves(pos, c, l, enemy);
   forEachSquare(mine[BISHOP] | mine[QUEEN], [&](int from) {
     l.mover(sliderOn(mine, from, BISHOP));
-    l.addLineCaptures(LINE_DIAGONAL, from, occ, enemy);
-    l.addLineCaptures(LINE_ANTIDIAGONAL, from, occ, enemy);
+    l.addLineIfAny(LINE_DIAGONAL, from, occ, enemy);
+    l.addLineIfAny(LINE_ANTIDIAGONAL, from, occ, enemy);
   });
   forEachSquare(mine[ROOK] | mine[QUEEN], [&](int from) {
     l.mover(sliderOn(mine, from, ROOK));
-    l.addLineCaptures(LINE_FILE, from, occ, enemy);
-    l.addLineCaptures(LINE_RANK, from, occ, enemy);
+    l.addLineIfAny(LINE_FILE, from, occ, enemy);
+    l.addLineIfAny(LINE_RANK, from, occ, enemy);
   });
   addKingMoves(pos, c, l, enemy);
   return countOf(l, out);
@@ -349,7 +350,9 @@ int capturesAndChecks(const Position& pos, List&& l, Move* out) {
   l.mover(BISHOP);
   forEachSquare(mine[BISHOP], [&](int from) {
     const Bitboard allowed = (dS && (SL & squareBit(from))) ? ~own : (DL | enemy) & ~own;
-    l.addLines(LINE_DIAGONAL, LINE_ANTIDIAGONAL, from, occ, allowed);
+    // The enemy king's diagonals never meet a bishop's of the other square colour.
+    l.addLineIfAny(LINE_DIAGONAL, from, occ, allowed);
+    l.addLineIfAny(LINE_ANTIDIAGONAL, from, occ, allowed);
   });
   l.mover(ROOK);
   forEachSquare(mine[ROOK], [&](int from) {
