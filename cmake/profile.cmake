@@ -38,6 +38,13 @@ if(VARN_PGO)
     # A profile that no longer matches its source stops the build (GCC's default). Code the
     # training never ran is optimised as without profiles (-fprofile-partial-training), not
     # for size: a game reaches paths that the training positions do not.
+    #
+    # The profile would also turn on tail duplication (-ftracer: the blocks after a join copied
+    # into each hot predecessor). It saves jumps and instructions, but the copies grow the
+    # search's and the evaluation's hot code (the evaluation by 15 % in varn32), and both
+    # programs ran slower with it: bench time without it 0.972 of that with it for varn32,
+    # 0.988 for varn64, for 1 and 2 % more instructions a node.
+    set(varn_use_flags -fprofile-use=${VARN_PROFILE_DIR} -fprofile-partial-training -fno-tracer)
     set(varn_profiled 0)
     set(varn_unprofiled "")
     foreach(t ${varn_pgo_targets})
@@ -45,8 +52,7 @@ if(VARN_PGO)
       foreach(src ${varn_sources})
         string(REPLACE "/" "#" varn_name "CMakeFiles/${t}.dir/${src}.gcda")
         if(EXISTS ${VARN_PROFILE_DIR}/${varn_name})
-          set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS
-                       -fprofile-use=${VARN_PROFILE_DIR} -fprofile-partial-training
+          set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${varn_use_flags}
                        -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Werror=missing-profile)
           # A new training run recompiles the object.
           set_property(SOURCE ${src} APPEND PROPERTY OBJECT_DEPENDS ${varn_trained})
@@ -62,8 +68,7 @@ if(VARN_PGO)
     if(varn_unprofiled)
       message(STATUS "built without a profile (not run by the training): ${varn_unprofiled}")
     endif()
-    target_link_options(varn${VARN_BITS} PRIVATE -fprofile-use=${VARN_PROFILE_DIR}
-                        -fprofile-partial-training)
+    target_link_options(varn${VARN_BITS} PRIVATE ${varn_use_flags})
   else()
     message(FATAL_ERROR "VARN_PGO must be empty, generate or use, not ${VARN_PGO}")
   endif()
