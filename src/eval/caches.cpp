@@ -35,6 +35,10 @@ EtableEntry* allocateEtable() {
 EtableEntry* const etable = allocateEtable();
 EvalCacheEntry evalCache[EVAL_CACHE_SIZE];
 
+const void* pawnCacheEntry(std::uint64_t pawnKingKey) {
+  return &etable[pawnKingKey & (ETABLE_SIZE - 1)];
+}
+
 // Cumulative over the life of the process: no rebuild resets them.
 std::uint64_t etableProbes = 0;
 std::uint64_t etableHits = 0;

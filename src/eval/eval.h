@@ -33,4 +33,7 @@ ScorePair computePsq(const Position& pos);
 // Pawn-structure cache counters, cumulative over the life of the process.
 extern std::uint64_t etableProbes;
 extern std::uint64_t etableHits;
+// The pawn-structure cache's entry for a pawn-and-king key, for the searches to prefetch
+// (one call, inlined by the link-time optimiser: the address only, no memory read).
+const void* pawnCacheEntry(std::uint64_t pawnKingKey);
 void clearEvalCaches();

@@ -40,12 +40,26 @@ inline void pushKiller(Move* first, Move* second, int ply, Move m) {
   first[ply] = m;
 }
 
+// Starts loading the line at p into the cache (written out as ttPrefetch is).
+inline void prefetchLine(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
 // Makes m into child and keeps it only when it does not leave the mover's own king attacked
 // (such a move is taken back from the node count); a kept child gets its check flag. make's
-// code is inlined here, into each search's move loop.
+// code is inlined here, into each search's move loop. The child's table bucket and its
+// pawn-structure cache entry start loading at once: the child's evaluation reads the entry
+// right after its table probe, and both misses then overlap instead of following each other.
+// (Most moves keep the parent's entry, already in the cache; a test for that cost more than
+// the prefetch.)
 inline bool makeLegal(const Position& pos, Position& child, Move m, Bitboard exposing) {
   if (!makeInline(pos, child, m)) return false;
   ttPrefetch(tt, child.key);
+  prefetchLine(pawnCacheEntry(child.pawnKingKey));
   if (leavesKingInCheck(pos, child, m, exposing)) {
     --nodeCount;
     return false;
