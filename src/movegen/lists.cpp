@@ -122,17 +122,24 @@ void addPawnCaptures(const Position& pos, int c, List& l, bool under) {
   const Bitboard pawns = pos.pieces[c][PAWN];
   const Bitboard targets = pos.pieces[c ^ 1][ALL] | pos.ep;
   const Bitboard towardsA = pawns & NOT_FILE_A, towardsH = pawns & NOT_FILE_H;
-  const Bitboard sets[2] = {c == WHITE ? towardsA << 7 : towardsA >> 9,
-                            c == WHITE ? towardsH << 9 : towardsH >> 7};
-  const int deltas[2] = {c == WHITE ? 7 : -9, c == WHITE ? 9 : -7};
-  l.mover(PAWN);
-  for (int i = 0; i < 2; i++) {
-    forEachSquare(sets[i] & targets, [&](int to) {
-      const int from = to - deltas[i];
+  // One direction's captures, the pawns' set already moved onto their targets. Written out
+  // for each direction: the list stages keep their loops unrolled by hand, and a loop over
+  // the two would keep both sets and steps in arrays on the stack.
+  const auto capturesBy = [&](Bitboard moved, int delta) {
+    forEachSquare(moved & targets, [&](int to) {
+      const int from = to - delta;
       if (squareBit(to) & pos.ep) l.add(from, to, KIND_EP);
       else if (squareBit(to) & LAST_RANKS) l.addPromotions(from, to, under);
       else l.add(from, to);
     });
+  };
+  l.mover(PAWN);
+  if (c == WHITE) {
+    capturesBy(towardsA << 7, 7);
+    capturesBy(towardsH << 9, 9);
+  } else {
+    capturesBy(towardsA >> 9, -9);
+    capturesBy(towardsH >> 7, -7);
   }
 }
 

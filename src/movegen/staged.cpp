@@ -185,12 +185,13 @@ inline int quietBound(const Position& pos, int c, int group) {
   const int start = g.bad > QUIET_START ? g.bad : QUIET_START;
   int count = start;
 
-  int bound = 0;
-  for (int group = 0; group < 8; group++) bound += quietBound(pos, c, group);
   // Every position of a real game has room for all groups: nine queens and the other pieces
   // bound them by 323 moves. In a set-up position with more pieces than chess allows, a
-  // group that might not fit is left out rather than written past the list.
-  const bool roomy = start + bound <= GEN_CAPACITY;
+  // group that might not fit is left out rather than written past the list. The first test
+  // gives each piece a queen's 27 moves, one count where the groups' own bounds take eight;
+  // where it fails, those decide group by group, and the groups of a list their sum would
+  // have passed all fit anyway.
+  const bool roomy = start + 2 + 27 * popCount(pos.pieces[c][ALL]) <= GEN_CAPACITY;
   for (int group = 0; group < 8; group++) {
     if (!roomy && count + quietBound(pos, c, group) > GEN_CAPACITY) continue;
     const int added = quietGroups[group](pos, c, g.moves + count);
