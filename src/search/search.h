@@ -99,19 +99,22 @@ void ttClear(TransTable& t);
 void ttNewSearch(TransTable& t);
 void ttFree(TransTable& t);
 TransEntry* ttProbe(const TransTable& t, std::uint64_t key);
-// Starts loading the bucket of key into the cache, so that the probe at the child's entry
-// finds it there instead of waiting on main memory. Changes nothing but timing. The
-// instruction is written out: GCC counts __builtin_prefetch as free of side effects, so a
-// function that only reads memory and prefetches is pure to it, and a call of one that was
-// not inlined early is deleted as dead (a helper that guessed a child's bucket and prefetched
-// it lost every prefetch that way). Without this prefetch the bench takes 6 to 7 % longer.
-inline void ttPrefetch(const TransTable& t, std::uint64_t key) {
-  if (!t.table) return;
-  const TransBucket* b = &t.table[key & std::uint32_t(t.mask)];
+// Starts loading the line at p into the cache. Changes nothing but timing. The instruction
+// is written out: GCC counts __builtin_prefetch as free of side effects, so a function that
+// only reads memory and prefetches is pure to it, and a call of one that was not inlined
+// early is deleted as dead (a helper that guessed a child's bucket and prefetched it lost
+// every prefetch that way).
+inline void prefetchLine(const void* p) {
 #if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(b)));
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
 #else
-  __builtin_prefetch(b);
+  __builtin_prefetch(p);
 #endif
+}
+// Starts loading the bucket of key, so that the probe at the child's entry finds it in the
+// cache instead of waiting on main memory. Without this prefetch the bench takes 6 to 7 %
+// longer.
+inline void ttPrefetch(const TransTable& t, std::uint64_t key) {
+  if (t.table) prefetchLine(&t.table[key & std::uint32_t(t.mask)]);
 }
 void ttStore(TransTable& t, std::uint64_t key, int depth, int score, int type, Move move);

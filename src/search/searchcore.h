@@ -40,15 +40,6 @@ inline void pushKiller(Move* first, Move* second, int ply, Move m) {
   first[ply] = m;
 }
 
-// Starts loading the line at p into the cache (written out as ttPrefetch is).
-inline void prefetchLine(const void* p) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
-#else
-  __builtin_prefetch(p);
-#endif
-}
-
 // Makes m into child and keeps it only when it does not leave the mover's own king attacked
 // (such a move is taken back from the node count); a kept child gets its check flag. make's
 // code is inlined here, into each search's move loop. The child's table bucket and its
