@@ -22,6 +22,7 @@ const Subcommand subcommands[] = {
     {"match", toolMatch, "match [OPTIONS] [PROGRAM1 [PROGRAM2]]   games between two engine configurations"},
     {"selfplay", toolSelfplay, "selfplay [OPTIONS]       the match runner with varn64 against varn32"},
     {"tune", toolTune, "tune -o OUT [-from FILE] [-seed N] INPUT...   a personality fitted to games"},
+    {"spsa", toolSpsa, "spsa -o OUT [-from FILE] [-params LIST] [OPTIONS]   a personality tuned by games"},
     {"latency", toolLatency, "latency [ENGINE...]      \"go movetime\" replies timed from the interface"},
 };
 

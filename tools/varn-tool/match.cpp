@@ -393,17 +393,6 @@ int matchUsage() {
   return 2;
 }
 
-bool parseClock(const char* text, MatchSettings& m) {
-  char* end = nullptr;
-  const double base = std::strtod(text, &end);
-  double inc = 0;
-  if (*end == '+') inc = std::strtod(end + 1, &end);
-  if (*end || !(base > 0) || !(inc >= 0) || base > 1e6 || inc > 1e4) return false;
-  m.baseMs = int(base * 1000 + 0.5);
-  m.incMs = int(inc * 1000 + 0.5);
-  return m.baseMs > 0;
-}
-
 bool parseOption(const char* text, EngineConfig& e) {
   const char* eq = std::strchr(text, '=');
   if (!eq || eq == text) return false;
@@ -421,6 +410,17 @@ bool readablePath(const std::string& path, std::string& absolute) {
 }
 
 }  // namespace
+
+bool parseClock(const char* text, MatchSettings& m) {
+  char* end = nullptr;
+  const double base = std::strtod(text, &end);
+  double inc = 0;
+  if (*end == '+') inc = std::strtod(end + 1, &end);
+  if (*end || !(base > 0) || !(inc >= 0) || base > 1e6 || inc > 1e4) return false;
+  m.baseMs = int(base * 1000 + 0.5);
+  m.incMs = int(inc * 1000 + 0.5);
+  return m.baseMs > 0;
+}
 
 int toolMatch(int argc, char** argv) {
   MatchSettings m;

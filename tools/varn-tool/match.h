@@ -28,6 +28,10 @@ struct MatchSettings {
   std::string engineErrors = "/dev/null";  // where the engines' standard error goes
 };
 
+// BASE+INC in seconds ("10+0.1", or "10" without an increment) into the settings' clock;
+// false for a clock that is not one.
+bool parseClock(const char* text, MatchSettings& m);
+
 enum class Ending { Mate, Stalemate, Repetition, FiftyMoves, DeadPosition, Length, Illegal, Crash, Time, Aborted };
 constexpr int ENDING_COUNT = int(Ending::Aborted) + 1;
 const char* endingName(Ending e);

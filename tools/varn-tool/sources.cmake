@@ -9,6 +9,7 @@ set(VARN_TOOL_SOURCES
   tools/varn-tool/tune.cpp
   tools/varn-tool/match_game.cpp
   tools/varn-tool/match.cpp
+  tools/varn-tool/tuning/spsa.cpp
 )
 
 # The readers and writers of game records and openings (pure functions over text), the
@@ -21,6 +22,7 @@ set(VARN_TOOL_CORE_SOURCES
   tools/varn-tool/pgn.cpp
   tools/varn-tool/labels.cpp
   tools/varn-tool/tuner.cpp
+  tools/varn-tool/tuning/spsa_core.cpp
   tools/varn-tool/rules.cpp
   tools/varn-tool/openings.cpp
   tools/varn-tool/pgnwrite.cpp

@@ -10,4 +10,5 @@ int toolPersonality(int argc, char** argv);  // personality FILE [FILE2] [-svg O
 int toolMatch(int argc, char** argv);     // match ...: games between two engine configurations
 int toolSelfplay(int argc, char** argv);  // selfplay ...: the match runner with its old defaults
 int toolTune(int argc, char** argv);      // tune -o OUT ...: a personality fitted to games
+int toolSpsa(int argc, char** argv);      // spsa -o OUT ...: a personality tuned by games
 int toolLatency(int argc, char** argv);   // latency [ENGINE...]: "go movetime" as the interface sees it

@@ -6,6 +6,25 @@
 #include "eval/eval.h"
 #include "search/search.h"
 
+std::string tunedNumberName(int i) { return std::string(evalParamNames[i / 2]) + (i % 2 ? ".eg" : ".mg"); }
+
+bool readNumberList(const std::string& text, bool (&chosen)[TUNED_NUMBERS], std::string& error) {
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', at);
+    const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    bool known = false;
+    for (int i = 0; i < TUNED_NUMBERS; i++)
+      if (item == tunedNumberName(i) || item == evalParamNames[i / 2]) chosen[i] = known = true;
+    if (!known) {
+      error = item.empty() ? "an empty name" : "\"" + item + "\"";
+      return false;
+    }
+    if (comma == std::string::npos) return true;
+    at = comma + 1;
+  }
+}
+
 int tunedNumber(int i) { return i % 2 == 0 ? mgOf(evalParams[i / 2]) : egOf(evalParams[i / 2]); }
 
 void setTunedNumber(int i, int value) {

@@ -3,6 +3,7 @@
 // apart from the command so that the tests call it directly.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -15,6 +16,14 @@ int tunedNumber(int i);
 // (which empties its caches). Positions set up before keep their old material and
 // piece-square sum: tunerEval computes it again.
 void setTunedNumber(int i, int value);
+
+// Number i's name in a number list: the weight's name and ".mg" or ".eg" ("pval.mg").
+std::string tunedNumberName(int i);
+
+// A number list, as -params and -hold take it: comma-separated items, each NAME.mg, NAME.eg
+// or a bare NAME for both lanes of weight NAME. Sets chosen[i] for every number named (the
+// others stay as they were); false, with the item in `error`, for an empty or unknown one.
+bool readNumberList(const std::string& text, bool (&chosen)[TUNED_NUMBERS], std::string& error);
 
 // The static evaluation from white's side with the current weights; computes p.psq again.
 int tunerEval(Position& p);
