@@ -348,6 +348,7 @@ int toolSpsa(int argc, char** argv) {
   sigaction(SIGTERM, &interrupt, nullptr);
 
   std::mutex lock;
+  int faults = 0;  // games lost by an illegal move, a crash or on time
   bool writeFailed = false;
   auto saveState = [&]() {
     if (!o.statePath.empty() && !writeFile(o.statePath, spsaStateText(run, settingLines(o))) && !writeFailed) {
@@ -381,6 +382,10 @@ int toolSpsa(int argc, char** argv) {
         for (const GameRecord& g : games) {
           plusPoints += g.winner == 0 ? 1 : g.winner < 0 ? 0.5 : 0;
           g.winner == 0 ? run.wins++ : g.winner < 0 ? run.draws++ : run.losses++;
+          if (isFault(g.ending)) {
+            faults++;
+            std::fprintf(stderr, "spsa: iteration %d: %s: %s\n", k, endingName(g.ending), g.detail.c_str());
+          }
         }
         spsaRecord(run, k, 2 * plusPoints - 2);
         saveState();
@@ -396,9 +401,9 @@ int toolSpsa(int argc, char** argv) {
     if (run.applied / o.writeEvery != before / o.writeEvery || run.applied == o.iterations) saveOut();
     const int games = run.wins + run.draws + run.losses;
     const double gone = EnginePipe::now() - start;
-    std::fprintf(stderr, "spsa: iteration %d of %d, %d games, plus +%d =%d -%d (%.1f %%), %s, %s left; %s\n",
+    std::fprintf(stderr, "spsa: iteration %d of %d, %d games, plus +%d =%d -%d (%.1f %%), %d faults, %s, %s left; %s\n",
                  run.applied, o.iterations, games, run.wins, run.draws, run.losses,
-                 100.0 * (run.wins + 0.5 * run.draws) / std::max(games, 1), durationText(gone).c_str(),
+                 100.0 * (run.wins + 0.5 * run.draws) / std::max(games, 1), faults, durationText(gone).c_str(),
                  durationText(gone / (run.applied - firstApplied) * (o.iterations - run.applied)).c_str(),
                  movedMost(run).c_str());
   }

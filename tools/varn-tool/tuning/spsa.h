@@ -33,12 +33,12 @@
 #include "tools/varn-tool/tuner.h"
 
 struct SpsaSchedule {
-  double a = 1.0;          // learning rate, in units of each number's c (see spsaStep)
+  double a = 2.0;          // learning rate, in units of each number's c (see spsaStep)
   double bigA = -1;        // the stability constant A; below 0: a tenth of the iterations
   double alpha = 0.602;    // the usual exponents of the schedule
   double gamma = 0.101;
   double cShare = 0.10;    // c of a number: this share of its starting magnitude...
-  double cFloor = 20;      // ...but at least this (2 centipawns, in tenths)
+  double cFloor = 2;       // ...but at least this
   int iterations = 1000;   // planned, for A
   double stability() const { return bigA >= 0 ? bigA : iterations / 10.0; }
 };
