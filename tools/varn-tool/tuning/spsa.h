@@ -33,7 +33,7 @@
 #include "tools/varn-tool/tuner.h"
 
 struct SpsaSchedule {
-  double a = 2.0;          // learning rate, in units of each number's c (see spsaStep)
+  double a = 1.0;          // learning rate, in units of each number's c (see spsaStep)
   double bigA = -1;        // the stability constant A; below 0: a tenth of the iterations
   double alpha = 0.602;    // the usual exponents of the schedule
   double gamma = 0.101;
