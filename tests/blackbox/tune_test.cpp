@@ -85,6 +85,34 @@ TEST(Tune, WritesAReproducibleFileWhoseErrorsAFreshLoadConfirms) {
   EXPECT_EQ(figure(c, "validation error before "), validAfter);
 }
 
+// The numbers of one weight line, "name mg eg".
+std::string weightLine(const std::string& file, const std::string& name) {
+  const std::size_t at = file.find("\n" + name + " ");
+  return at == std::string::npos ? "" : file.substr(at + 1, file.find('\n', at + 1) - at - 1);
+}
+
+TEST(Tune, HeldNumbersKeepTheirStartingValues) {
+  bb::TempDir dir;
+  ASSERT_EQ(tune(dir, {"-o", "free.txt", "-seed", "7", POSITIONS}).status, 0);
+  const Outcome held = tune(dir, {"-o", "held.txt", "-seed", "7", "-hold", "pval,nmob.eg,isoo.mg", POSITIONS});
+  ASSERT_EQ(held.status, 0) << held.err;
+  const std::string free = dir.read("free.txt"), kept = dir.read("held.txt");
+  // Free, the fit moves these numbers; held, they stay at the defaults.
+  EXPECT_NE(weightLine(free, "pval"), "pval 850 1150");
+  EXPECT_NE(weightLine(free, "nmob").substr(weightLine(free, "nmob").rfind(' ')), " 50");
+  EXPECT_NE(weightLine(free, "isoo").substr(0, 10), "isoo -140 ");
+  EXPECT_EQ(weightLine(kept, "pval"), "pval 850 1150");
+  EXPECT_EQ(weightLine(kept, "nmob").substr(0, 5), "nmob ");
+  EXPECT_EQ(weightLine(kept, "nmob").substr(weightLine(kept, "nmob").rfind(' ')), " 50");
+  EXPECT_EQ(weightLine(kept, "isoo").substr(0, 10), "isoo -140 ");
+  EXPECT_NE(kept.find("# held at their starting values: pval,nmob.eg,isoo.mg\n"), std::string::npos);
+  // The others still move.
+  const std::string defaults = bb::readFile(std::string(VARN_PERSONALITIES) + "/default.txt");
+  int moved = 0;
+  for (const char* name : NAMES) moved += weightLine(kept, name) != weightLine(defaults, name);
+  EXPECT_GT(moved, 10);
+}
+
 TEST(Tune, RefusesBadCommandLinesAndInputs) {
   bb::TempDir dir;
   dir.write("empty.pgn", "");
@@ -99,6 +127,7 @@ TEST(Tune, RefusesBadCommandLinesAndInputs) {
       {{"-o", "x.txt", "missing.pgn"}, 2, "cannot read missing.pgn"},
       {{"-o", "x.txt", "-from", "missing.txt", POSITIONS}, 2, "cannot read personality file missing.txt"},
       {{"-o", "x.txt", "empty.pgn"}, 1, "too few positions"},
+      {{"-o", "x.txt", "-hold", "pval,pawn", POSITIONS}, 2, "-hold: \"pawn\" is not a weight"},
   };
   for (const auto& c : cases) {
     const Outcome r = tune(dir, c.args);

@@ -55,6 +55,8 @@ struct Options {
   int validationPercent = 10; // share of the games kept for validation
   int maxPasses = 100;
   double scale = 0;           // K given on the command line; 0: fitted
+  bool hold[TUNED_NUMBERS] = {};  // numbers kept at their starting values (-hold)
+  std::string holdList;
   std::vector<std::string> inputs;
 };
 
@@ -183,6 +185,7 @@ Fit localSearch(const Options& o, std::vector<Sample>& train, std::vector<Sample
   for (int pass = 1; pass <= o.maxPasses && stale < 2; pass++) {
     int changed = 0;
     for (int i = 0; i < N; i++) {
+      if (o.hold[i]) continue;
       if (secondsSince(lastNote) > 15) {
         std::fprintf(stderr, "tune: pass %d: number %d of %d, training error %.6f, %.0f s\n", pass, i + 1, N, current,
                      secondsSince(start));
@@ -222,7 +225,7 @@ Fit localSearch(const Options& o, std::vector<Sample>& train, std::vector<Sample
       stale++;
     }
     bool settled = changed == 0;
-    for (int i = 0; i < N && settled; i++) settled = step[i] == 1;
+    for (int i = 0; i < N && settled; i++) settled = o.hold[i] || step[i] == 1;
     if (settled) break;
   }
   std::memcpy(evalParams, bestWeights, sizeof bestWeights);
@@ -244,6 +247,7 @@ bool writePersonality(const Options& o, const Fit& f, double k, std::size_t trai
   std::fprintf(out, "# %zu games for training (%zu positions), %zu for validation (%zu positions)\n", trainGames,
                trainPositions, validGames, validPositions);
   std::fprintf(out, "# result scale K %.10g per centipawn, %d passes\n", k, f.passes);
+  if (!o.holdList.empty()) std::fprintf(out, "# held at their starting values: %s\n", o.holdList.c_str());
   std::fprintf(out, "# training error before %.6f after %.6f\n", f.trainBefore, f.trainAfter);
   std::fprintf(out, "# validation error before %.6f after %.6f\n", f.validBefore, f.validAfter);
   for (int i = 0; i < EVAL_PARAM_COUNT; i++)
@@ -254,12 +258,13 @@ bool writePersonality(const Options& o, const Fit& f, double k, std::size_t trai
 int tuneUsage() {
   std::fprintf(stderr,
                "usage: varn-tool tune -o OUT [-from FILE] [-seed N] [-per-game N] [-skip PLIES]\n"
-               "                      [-validation PERCENT] [-passes N] [-k K] INPUT...\n"
+               "                      [-validation PERCENT] [-passes N] [-k K] [-hold LIST] INPUT...\n"
                "  fits the 43 weight pairs to the results of the games in the PGN files and the\n"
                "  labelled positions (FEN and result a line) given, starting from the defaults or\n"
                "  FILE, and writes the personality file OUT; defaults: seed 1, 20 positions a game,\n"
                "  8 opening plies skipped, 10 percent of the games for validation, at most 100\n"
-               "  passes, the result scale K fitted to the starting weights\n");
+               "  passes, the result scale K fitted to the starting weights; -hold LIST keeps the numbers\n"
+               "  named (NAME.mg, NAME.eg or NAME for both, comma-separated) at their starting values\n");
   return 2;
 }
 
@@ -292,6 +297,13 @@ bool parseOptions(int argc, char** argv, Options& o) {
       if (!number(o.validationPercent, 1, 90)) return false;
     } else if (a == "-passes") {
       if (!number(o.maxPasses, 0, 1000000)) return false;
+    } else if (a == "-hold" && hasValue) {
+      std::string error;
+      o.holdList = argv[++i];
+      if (!readNumberList(o.holdList, o.hold, error)) {
+        std::fprintf(stderr, "varn-tool tune: -hold: %s is not a weight, NAME.mg or NAME.eg\n", error.c_str());
+        return false;
+      }
     } else if (a == "-k" && hasValue) {
       char* end;
       o.scale = std::strtod(argv[++i], &end);
