@@ -12,8 +12,7 @@
 
 #include "driver/driver.h"
 #include "tests/blackbox/harness.h"
-#include "tools/varn-tool/pgn.h"
-#include "tools/varn-tool/rules.h"
+#include "tools/varn-tool/chess/chess.h"
 
 namespace {
 

@@ -16,9 +16,11 @@
 #include "movegen/movegen.h"
 #include "tests/fuzz/support.h"
 #include "tests/fuzz/targets.h"
-#include "tools/varn-tool/labels.h"
-#include "tools/varn-tool/openings.h"
-#include "tools/varn-tool/pgn.h"
+// The readers alone, not their rooms' headers: the chess room's rules declare a legalMoves
+// of their own beside the engine's perft one used here.
+#include "tools/varn-tool/chess/pgn.h"
+#include "tools/varn-tool/match/openings.h"
+#include "tools/varn-tool/tuning/labels.h"
 
 namespace fuzz {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tools/varn-tool/labels.h"
+#include "tools/varn-tool/tuning/tuning.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "tools/varn-tool/elo.h"
+#include "tools/varn-tool/stats/stats.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/varn-tool/openings.h"
+#include "tools/varn-tool/match/match.h"
 
 namespace {
 

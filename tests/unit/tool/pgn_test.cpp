@@ -4,8 +4,7 @@
 #include <sstream>
 
 #include "movegen/movegen.h"
-#include "tools/varn-tool/pgn.h"
-#include "tools/varn-tool/sanread.h"
+#include "tools/varn-tool/chess/chess.h"
 
 namespace {
 

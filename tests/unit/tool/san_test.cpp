@@ -1,9 +1,7 @@
 // The SAN writer against hand-written notation, and the PGN writer's layout.
 #include <gtest/gtest.h>
 
-#include "tools/varn-tool/pgnwrite.h"
-#include "tools/varn-tool/rules.h"
-#include "tools/varn-tool/san.h"
+#include "tools/varn-tool/chess/chess.h"
 
 namespace {
 

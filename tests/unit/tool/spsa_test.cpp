@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tools/varn-tool/tuning/spsa.h"
+#include "tools/varn-tool/tuning/tuning.h"
 
 namespace {
 

@@ -5,9 +5,8 @@
 #include <sstream>
 
 #include "eval/eval.h"
-#include "tools/varn-tool/labels.h"
-#include "tools/varn-tool/sanread.h"
-#include "tools/varn-tool/tuner.h"
+#include "tools/varn-tool/chess/chess.h"
+#include "tools/varn-tool/tuning/tuning.h"
 
 namespace {
 

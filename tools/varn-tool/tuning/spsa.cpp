@@ -21,20 +21,11 @@
 #include <vector>
 
 #include "eval/eval.h"
-#include "tools/varn-tool/engine_pipe.h"
-#include "tools/varn-tool/match.h"
+#include "tools/varn-tool/match/match.h"
 #include "tools/varn-tool/tool.h"
 #include "tools/varn-tool/tuning/spsa.h"
 
 namespace {
-
-std::atomic<bool> stopPairs{false};
-volatile sig_atomic_t interruptedBy = 0;
-
-void onInterrupt(int sig) {
-  stopPairs = true;
-  interruptedBy = sig;
-}
 
 // The command line; the first group is what a state file keeps, as its setting lines.
 struct Options {
@@ -72,15 +63,6 @@ bool applySettingLines(const std::vector<std::string>& lines, Options& o) {
   return seen == 4;
 }
 
-bool readFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
 // Written beside the target and renamed over it, so that a stop while writing leaves the
 // old file whole.
 bool writeFile(const std::string& path, const std::string& text) {
@@ -90,13 +72,6 @@ bool writeFile(const std::string& path, const std::string& text) {
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0 || !ok) return false;
   return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-std::string durationText(double s) {
-  char t[32];
-  const long v = long(s + 0.5);
-  std::snprintf(t, sizeof t, "%ld:%02ld:%02ld", v / 3600, v / 60 % 60, v % 60);
-  return t;
 }
 
 // The three numbers furthest from their start, measured in their own perturbation.
@@ -227,7 +202,7 @@ bool parseOptions(int argc, char** argv, Options& o, bool& fixedGiven) {
 bool startingNumbers(const Options& o, int (&starts)[TUNED_NUMBERS]) {
   if (!o.from.empty()) {
     std::string unused;
-    if (!readFile(o.from, unused)) {
+    if (!readWholeFile(o.from, unused)) {
       std::fprintf(stderr, "varn-tool spsa: cannot read the personality file %s\n", o.from.c_str());
       return false;
     }
@@ -250,7 +225,7 @@ bool playPair(const MatchSettings& base, const SpsaRun& run, const Opening& open
   }
   bool played = true;
   for (int white = 0; white < 2 && played; white++) {
-    games[white] = playGame(m, opening, white, stopPairs);
+    games[white] = playGame(m, opening, white, stopGames);
     played = games[white].ending != Ending::Aborted;
   }
   for (const EngineConfig& e : m.engines) std::remove(e.personality.c_str());
@@ -272,7 +247,7 @@ int toolSpsa(int argc, char** argv) {
     }
     std::string text, error;
     std::vector<std::string> settings;
-    if (!readFile(o.resumePath, text)) {
+    if (!readWholeFile(o.resumePath, text)) {
       std::fprintf(stderr, "varn-tool spsa: cannot read the state file %s\n", o.resumePath.c_str());
       return 2;
     }
@@ -340,12 +315,7 @@ int toolSpsa(int argc, char** argv) {
                o.depth > 0 ? ("depth " + std::to_string(o.depth)).c_str() : o.clock.c_str(), o.concurrency,
                (unsigned long long)run.seed);
 
-  struct sigaction interrupt {};
-  interrupt.sa_handler = onInterrupt;
-  interrupt.sa_flags = SA_RESETHAND;  // the second signal takes its default action
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, &interrupt, nullptr);
-  sigaction(SIGTERM, &interrupt, nullptr);
+  catchInterrupts();
 
   std::mutex lock;
   int faults = 0;  // games lost by an illegal move, a crash or on time
@@ -365,14 +335,14 @@ int toolSpsa(int argc, char** argv) {
 
   const double start = EnginePipe::now();
   const int firstApplied = run.applied;
-  while (run.applied < o.iterations && !stopPairs) {
+  while (run.applied < o.iterations && !stopGames) {
     const int blockEnd = spsaBlockEnd(run, o.concurrency, o.iterations);
     std::vector<int> todo;
     for (int k = run.applied + 1; k <= blockEnd; k++)
       if (!run.pending.count(k)) todo.push_back(k);
     std::atomic<std::size_t> next{0};
     auto worker = [&]() {
-      for (std::size_t t; (t = next++) < todo.size() && !stopPairs;) {
+      for (std::size_t t; (t = next++) < todo.size() && !stopGames;) {
         const int k = todo[t];
         const Opening& opening = openings.openings[std::size_t(k - 1) % openings.openings.size()];
         GameRecord games[2];
@@ -407,8 +377,7 @@ int toolSpsa(int argc, char** argv) {
                  durationText(gone / (run.applied - firstApplied) * (o.iterations - run.applied)).c_str(),
                  movedMost(run).c_str());
   }
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
+  releaseInterrupts();
   rmdir(dir.c_str());
   saveState();
   saveOut();

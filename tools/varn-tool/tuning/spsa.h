@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/varn-tool/tuner.h"
+#include "tools/varn-tool/tuning/tuner.h"
 
 struct SpsaSchedule {
   double a = 1.0;          // learning rate, in units of each number's c (see spsaStep)

@@ -1,6 +1,6 @@
-#include "tools/varn-tool/san.h"
+#include "tools/varn-tool/chess/san.h"
 
-#include "tools/varn-tool/rules.h"
+#include "tools/varn-tool/chess/rules.h"
 
 namespace {
 

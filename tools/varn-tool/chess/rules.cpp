@@ -1,5 +1,5 @@
 // Legal moves and the adjudicated endings, on the engine library's own move generation.
-#include "tools/varn-tool/rules.h"
+#include "tools/varn-tool/chess/rules.h"
 
 #include <cstring>
 

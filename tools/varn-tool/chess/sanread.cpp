@@ -1,9 +1,9 @@
 // Standard algebraic notation against the engine's legal moves, and outside FENs checked.
-#include "tools/varn-tool/sanread.h"
+#include "tools/varn-tool/chess/sanread.h"
 
 #include "eval/eval.h"
 #include "movegen/movegen.h"
-#include "tools/varn-tool/rules.h"
+#include "tools/varn-tool/chess/rules.h"
 
 namespace {
 

@@ -40,5 +40,5 @@ struct OpeningSet {
 
 OpeningSet readOpenings(std::string_view text);
 
-// The openings shipped with the tool (built from tools/varn-tool/openings.txt).
+// The openings shipped with the tool (built from tools/varn-tool/match/openings.txt).
 extern const char BUILTIN_OPENINGS[];

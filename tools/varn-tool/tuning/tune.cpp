@@ -38,11 +38,10 @@
 #include <vector>
 
 #include "eval/eval.h"
-#include "tools/varn-tool/labels.h"
-#include "tools/varn-tool/pgn.h"
-#include "tools/varn-tool/sanread.h"
+#include "tools/varn-tool/chess/chess.h"
 #include "tools/varn-tool/tool.h"
-#include "tools/varn-tool/tuner.h"
+#include "tools/varn-tool/tuning/labels.h"
+#include "tools/varn-tool/tuning/tuner.h"
 
 namespace {
 
@@ -79,15 +78,6 @@ void shuffle(std::vector<T>& v, std::mt19937& rng) {
   for (std::size_t i = v.size(); i > 1; i--) std::swap(v[i - 1], v[below(rng, std::uint32_t(i))]);
 }
 
-bool readFile(const std::string& name, std::string& text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
 bool looksLikePgn(const std::string& name, const std::string& text) {
   if (name.size() >= 4) {
     std::string ext = name.substr(name.size() - 4);
@@ -101,7 +91,7 @@ bool looksLikePgn(const std::string& name, const std::string& text) {
 bool readInputs(const Options& o, std::vector<GameRecord>& games) {
   for (const std::string& name : o.inputs) {
     std::string text;
-    if (!readFile(name, text)) {
+    if (!readWholeFile(name, text)) {
       std::fprintf(stderr, "varn-tool tune: cannot read %s\n", name.c_str());
       return false;
     }
@@ -330,7 +320,7 @@ int toolTune(int argc, char** argv) {
   }
   if (!o.from.empty()) {
     std::string unused;
-    if (!readFile(o.from, unused)) {
+    if (!readWholeFile(o.from, unused)) {
       std::fprintf(stderr, "varn-tool tune: cannot read personality file %s\n", o.from.c_str());
       return 2;
     }

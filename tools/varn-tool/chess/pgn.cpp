@@ -1,9 +1,9 @@
 // The PGN reader: one pass over the text, game by game. Comments, variations and escape
 // lines are taken apart even inside a game that is already known to be broken, so that a
 // bracket or a result inside them never ends a game early.
-#include "tools/varn-tool/pgn.h"
+#include "tools/varn-tool/chess/pgn.h"
 
-#include "tools/varn-tool/sanread.h"
+#include "tools/varn-tool/chess/sanread.h"
 
 double resultOfText(std::string_view text) {
   if (text == "1-0") return 1;

@@ -1,4 +1,4 @@
-#include "tools/varn-tool/elo.h"
+#include "tools/varn-tool/stats/stats.h"
 
 #include <cmath>
 #include <limits>

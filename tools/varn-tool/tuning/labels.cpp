@@ -1,9 +1,8 @@
 // The labelled-position reader: the result is taken off the end of each line, and what is
 // left is the FEN.
-#include "tools/varn-tool/labels.h"
+#include "tools/varn-tool/tuning/labels.h"
 
-#include "tools/varn-tool/pgn.h"
-#include "tools/varn-tool/sanread.h"
+#include "tools/varn-tool/chess/chess.h"
 
 namespace {
 

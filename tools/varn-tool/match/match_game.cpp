@@ -17,10 +17,9 @@
 #include <mutex>
 
 #include "movegen/movegen.h"
-#include "tools/varn-tool/engine_pipe.h"
-#include "tools/varn-tool/match.h"
-#include "tools/varn-tool/rules.h"
-#include "tools/varn-tool/san.h"
+#include "tools/varn-tool/chess/chess.h"
+#include "tools/varn-tool/match/engine_pipe.h"
+#include "tools/varn-tool/match/match.h"
 
 std::mutex libraryLock;
 

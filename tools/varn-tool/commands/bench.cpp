@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/varn-tool/engine_pipe.h"
+#include "tools/varn-tool/match/match.h"
 #include "tools/varn-tool/tool.h"
 
 namespace {

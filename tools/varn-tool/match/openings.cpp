@@ -1,9 +1,9 @@
-#include "tools/varn-tool/openings.h"
+#include "tools/varn-tool/match/openings.h"
 
 #include <string>
 
 #include "board/board.h"
-#include "tools/varn-tool/rules.h"
+#include "tools/varn-tool/chess/chess.h"
 
 namespace {
 

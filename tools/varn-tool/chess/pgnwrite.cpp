@@ -1,4 +1,4 @@
-#include "tools/varn-tool/pgnwrite.h"
+#include "tools/varn-tool/chess/pgnwrite.h"
 
 std::string pgnEscape(const std::string& value) {
   std::string out;

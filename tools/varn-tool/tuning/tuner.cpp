@@ -1,10 +1,21 @@
 // The tuner's evaluation, error and result scale.
-#include "tools/varn-tool/tuner.h"
+#include "tools/varn-tool/tuning/tuner.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "eval/eval.h"
 #include "search/search.h"
+
+bool readWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
 
 std::string tunedNumberName(int i) { return std::string(evalParamNames[i / 2]) + (i % 2 ? ".eg" : ".mg"); }
 

@@ -1,14 +1,19 @@
-// The match runner's records: the two engine configurations, the settings of a match, and
-// what one game left behind (its moves, how it ended, the clock margins and the counts the
-// style figures are made of).
+// The workbench's match room: engine processes on pipes (engine_pipe.h), the openings games
+// start from (openings.h), and here the match runner's records: the two engine
+// configurations, the settings of a match, and what one game left behind (its moves, how it
+// ended, the clock margins and the counts the style figures are made of). The other rooms
+// include this header.
 #pragma once
+
+#include <signal.h>
 
 #include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tools/varn-tool/openings.h"
+#include "tools/varn-tool/match/engine_pipe.h"
+#include "tools/varn-tool/match/openings.h"
 
 // One side of a match: a program and the UCI options it is given before every game.
 struct EngineConfig {
@@ -27,6 +32,20 @@ struct MatchSettings {
   int maxPlies = 600;  // plies after the opening before the game is drawn by length
   std::string engineErrors = "/dev/null";  // where the engines' standard error goes
 };
+
+// Set by the first Ctrl-C (SIGINT) or SIGTERM once catchInterrupts has run, and by the
+// match runner's SPRT once it has decided: no new game starts and the games in progress
+// are abandoned after the move being thought. The signal's number is kept for the exit
+// status (128 + it); a second signal ends the runner at once.
+extern std::atomic<bool> stopGames;
+extern volatile sig_atomic_t interruptedBy;
+// Clears both and takes SIGINT and SIGTERM; releaseInterrupts gives them back their
+// default actions.
+void catchInterrupts();
+void releaseInterrupts();
+
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string durationText(double seconds);
 
 // BASE+INC in seconds ("10+0.1", or "10" without an increment) into the settings' clock;
 // false for a clock that is not one.

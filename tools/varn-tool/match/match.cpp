@@ -21,24 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "tools/varn-tool/elo.h"
-#include "tools/varn-tool/engine_pipe.h"
-#include "tools/varn-tool/match.h"
-#include "tools/varn-tool/pgnwrite.h"
+#include "tools/varn-tool/chess/chess.h"
+#include "tools/varn-tool/match/engine_pipe.h"
+#include "tools/varn-tool/match/match.h"
+#include "tools/varn-tool/stats/stats.h"
 #include "tools/varn-tool/tool.h"
 
 namespace {
-
-// Set by the first Ctrl-C (SIGINT) or SIGTERM, and by the SPRT once it has decided: no new
-// game starts and the games in progress are abandoned after the move being thought. The
-// signal's number is kept for the exit status; a second signal ends the runner at once.
-std::atomic<bool> stopGames{false};
-volatile sig_atomic_t interruptedBy = 0;
-
-void onInterrupt(int sig) {
-  stopGames = true;
-  interruptedBy = sig;
-}
 
 // The engine's game history holds 1024 positions: the opening and the game must fit.
 constexpr int MAX_PLIES_LIMIT = 1000 - OPENING_MAX_PLIES;
@@ -153,16 +142,6 @@ void addGame(Tally& t, const GameRecord& r) {
     t.lowestLeft[k] = std::min(t.lowestLeft[k], c.lowestLeft);
     t.longestMove[k] = std::max(t.longestMove[k], c.longestMove);
   }
-}
-
-std::string durationText(double s) {
-  char t[32];
-  const long v = long(s + 0.5);
-  if (v >= 3600)
-    std::snprintf(t, sizeof t, "%ld:%02ld:%02ld", v / 3600, v / 60 % 60, v % 60);
-  else
-    std::snprintf(t, sizeof t, "%ld:%02ld", v / 60, v % 60);
-  return t;
 }
 
 std::string progressText(const RunOptions& o, const Tally& t, double elapsed) {
@@ -293,14 +272,7 @@ int runMatch(MatchSettings& m, const RunOptions& o) {
   const bool tty = isatty(2);
   std::atomic<int> nextGame{0};
   std::atomic<bool>& stop = stopGames;
-  stop = false;
-  interruptedBy = 0;
-  struct sigaction interrupt {};
-  interrupt.sa_handler = onInterrupt;
-  interrupt.sa_flags = SA_RESETHAND;  // the second signal takes its default action
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, &interrupt, nullptr);
-  sigaction(SIGTERM, &interrupt, nullptr);
+  catchInterrupts();
   std::mutex resultsLock;
   Tally tally;
   int sprtDecision = 0;
@@ -342,8 +314,7 @@ int runMatch(MatchSettings& m, const RunOptions& o) {
   std::vector<std::thread> workers;
   for (int i = 0; i < o.concurrency; ++i) workers.emplace_back(worker);
   for (std::thread& t : workers) t.join();
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
+  releaseInterrupts();
   if (tty) std::fprintf(stderr, "\n");
   if (pgn) std::fclose(pgn);
   if (interruptedBy)

@@ -17,6 +17,9 @@ int tunedNumber(int i);
 // piece-square sum: tunerEval computes it again.
 void setTunedNumber(int i, int value);
 
+// The whole of a file, as bytes; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& text);
+
 // Number i's name in a number list: the weight's name and ".mg" or ".eg" ("pval.mg").
 std::string tunedNumberName(int i);
 
