@@ -71,7 +71,7 @@ TEST(Spsa, AShortRunWritesAPersonalityAndResumes) {
     else if (name != "pval")
       EXPECT_EQ(tuned[i], defaults[i]);
   }
-  EXPECT_EQ(dir.read("trace.txt").substr(0, 35), "iteration nmob.eg pval.mg pval.eg\n3");
+  EXPECT_EQ(dir.read("trace.txt").substr(0, 50), "iteration nmob.eg pval.mg pval.eg\n0 50 850 1150\n3 ");
 
   // Resumed for a fourth pair; the list, clock and seed come from the state.
   const Outcome refused = spsa(dir, {"-o", "out2.txt", "-resume", "state.txt", "-seed", "5"});

@@ -104,8 +104,8 @@ std::string personalityOf(const Options& o, const SpsaRun& run) {
                                    "numbers tuned: " + (o.params.empty() ? "all 86" : o.params), score});
 }
 
-// One row of the trajectory file (a header first when the file is new): the iteration and
-// every tuned number as it stands.
+// One row of the trajectory file: the iteration and every tuned number as it stands. A new
+// file starts with a header of names and the row of the starting values, as iteration 0.
 void appendTrace(const std::string& path, const SpsaRun& run) {
   struct stat st;
   const bool fresh = stat(path.c_str(), &st) != 0 || st.st_size == 0;
@@ -114,6 +114,8 @@ void appendTrace(const std::string& path, const SpsaRun& run) {
   if (fresh) {
     std::fprintf(f, "iteration");
     for (const SpsaNumber& n : run.numbers) std::fprintf(f, " %s", tunedNumberName(n.index).c_str());
+    std::fprintf(f, "\n0");
+    for (const SpsaNumber& n : run.numbers) std::fprintf(f, " %g", n.start);
     std::fprintf(f, "\n");
   }
   std::fprintf(f, "%d", run.applied);
