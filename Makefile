@@ -29,7 +29,7 @@ SANITIZED_PROGRAMS = VARN64=$(BUILD)/asan/varn64 VARN32=$(BUILD)/asan32/varn32 \
                      VARN_TOOL=$(BUILD)/asan/varn-tool VARN_SANITIZED=1
 
 .PHONY: all toolchain rel64 rel32 asan asan32 run test test-release test-asan fuzz fuzz-build \
-        bench install uninstall clean FORCE
+        bench install uninstall deb clean FORCE
 
 all: rel64 rel32
 
@@ -185,6 +185,12 @@ install: all
 
 uninstall:
 	$(INSTALL_DIRS) scripts/install.sh uninstall
+
+# make deb: build/varn_VERSION_amd64.deb with the three programs in Debian's layout for games,
+# then lintian's report on it when lintian is there (scripts/deb.sh; packaging/deb/).
+deb: all
+	@scripts/ensure-toolchain.sh deb
+	scripts/deb.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
