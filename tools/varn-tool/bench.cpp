@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tools/varn-tool/engine_pipe.h"
 #include "tools/varn-tool/tool.h"
 
@@ -136,11 +138,22 @@ BenchResult runBench(const std::string& program, const std::vector<BenchPosition
   return r;
 }
 
+// The bench positions: the source tree's file above build/, else the copy an installed
+// varn-tool finds beside its own folder (make install's PREFIX/bin and PREFIX/share/varn,
+// the Debian package's /usr/games and /usr/share/games/varn).
+std::string defaultPositions() {
+  const char* const places[] = {"../tests/data/search/bench.txt", "../share/varn/bench.txt",
+                                "../share/games/varn/bench.txt"};
+  for (const char* place : places)
+    if (access(besideTool(place).c_str(), R_OK) == 0) return besideTool(place);
+  return besideTool(places[0]);
+}
+
 int benchUsage() {
   std::fprintf(stderr,
                "usage: varn-tool bench [-f POSITIONS] [-personality FILE] [-v] [ENGINE...]\n"
                "  POSITIONS  lines of \"FEN ; depth\" (default: tests/data/search/bench.txt of the\n"
-               "             source tree above varn-tool)\n"
+               "             source tree above varn-tool, or the installed share/varn/bench.txt)\n"
                "  FILE       a personality file each engine loads before the first search\n"
                "  ENGINE     engine programs (default: varn64 and varn32 beside varn-tool)\n");
   return 2;
@@ -149,7 +162,7 @@ int benchUsage() {
 }  // namespace
 
 int toolBench(int argc, char** argv) {
-  std::string file = besideTool("../tests/data/search/bench.txt");
+  std::string file = defaultPositions();
   std::string personality;
   bool verbose = false;
   std::vector<std::string> programs;
