@@ -124,7 +124,7 @@ GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, c
       r.sans.push_back(sanText(line[ply], mv));
       playMove(line[ply], line[ply + 1], mv);
       const Position& next = line[ply + 1];
-      quiet = next.movedPiece == PAWN || next.capturedPiece || moveKind(mv) == KIND_EP ? 0 : quiet + 1;
+      quiet = quietAfter(quiet, next, mv);
       ++ply;
     }
     startBalance = materialPoints(line[ply], WHITE) - materialPoints(line[ply], BLACK);
@@ -147,28 +147,35 @@ GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, c
     // The position reached, adjudicated.
     {
       std::lock_guard<std::mutex> lock(libraryLock);
-      const Position& pos = line[ply];
-      Move moves[LEGAL_MOVE_BUFFER];
-      int seen = 0;
-      for (int k = ply; k >= 0 && k >= ply - quiet; k -= 2) seen += line[k].key == pos.key;
-      if (legalMoves(pos, moves) == 0) {
-        r.ending = pos.incheck ? Ending::Mate : Ending::Stalemate;
-        r.winner = pos.incheck ? 1 - mover : -1;
-        r.detail = pos.incheck ? std::string(colourName[colour ^ 1]) + " mates" : "Draw by stalemate";
-      } else if (seen >= 3) {
-        r.ending = Ending::Repetition;
-        r.detail = "Draw by threefold repetition";
-      } else if (quiet >= 100) {
-        r.ending = Ending::FiftyMoves;
-        r.detail = "Draw by the fifty-move rule";
-      } else if (deadPosition(pos)) {
-        r.ending = Ending::DeadPosition;
-        r.detail = "Draw: neither side can mate";
-      } else if (ply - r.openingPlies >= m.maxPlies) {
+      switch (rulesVerdict(line.data(), ply, quiet)) {
+        case Verdict::Mate:
+          r.ending = Ending::Mate;
+          r.winner = 1 - mover;
+          r.detail = std::string(colourName[colour ^ 1]) + " mates";
+          break;
+        case Verdict::Stalemate:
+          r.ending = Ending::Stalemate;
+          r.detail = "Draw by stalemate";
+          break;
+        case Verdict::Repetition:
+          r.ending = Ending::Repetition;
+          r.detail = "Draw by threefold repetition";
+          break;
+        case Verdict::FiftyMoves:
+          r.ending = Ending::FiftyMoves;
+          r.detail = "Draw by the fifty-move rule";
+          break;
+        case Verdict::DeadPosition:
+          r.ending = Ending::DeadPosition;
+          r.detail = "Draw: neither side can mate";
+          break;
+        case Verdict::Playing:
+          break;
+      }
+      // Still playing (the record's ending is Aborted until an ending is found).
+      if (r.ending == Ending::Aborted && ply - r.openingPlies >= m.maxPlies) {
         r.ending = Ending::Length;
         r.detail = "Draw by the length limit of " + std::to_string(m.maxPlies) + " plies";
-      } else {
-        r.ending = Ending::Aborted;
       }
       if (r.ending != Ending::Aborted) return r;
     }
@@ -232,7 +239,7 @@ GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, c
     counts.pawnMoves += next.movedPiece == PAWN;
     counts.kingMoves += next.movedPiece == KING && moveKind(mv) != KIND_CASTLE;
     counts.castled |= moveKind(mv) == KIND_CASTLE;
-    quiet = next.movedPiece == PAWN || next.capturedPiece || moveKind(mv) == KIND_EP ? 0 : quiet + 1;
+    quiet = quietAfter(quiet, next, mv);
     moveList += " " + text;
     ++ply;
 
