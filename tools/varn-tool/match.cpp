@@ -69,13 +69,6 @@ struct Tally {
   double longestMove[2] = {0, 0};
 };
 
-std::string eloText(double e) {
-  if (std::isinf(e)) return e > 0 ? "+inf" : "-inf";
-  char t[32];
-  std::snprintf(t, sizeof t, "%+.1f", e + 0.0);  // + 0.0: an even score is +0.0, not -0.0
-  return t;
-}
-
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -167,11 +160,10 @@ std::string durationText(double s) {
 
 std::string progressText(const RunOptions& o, const Tally& t, double elapsed) {
   const int n = t.score.games();
-  const EloEstimate e = eloEstimate(t.score);
   char text[256];
-  std::snprintf(text, sizeof text, "%d/%d games, +%d =%d -%d (%.1f %%), Elo %s +- %.0f", n, o.games, t.score.wins,
+  std::snprintf(text, sizeof text, "%d/%d games, +%d =%d -%d (%.1f %%), Elo %s", n, o.games, t.score.wins,
                 t.score.draws, t.score.losses, 100.0 * (t.score.wins + 0.5 * t.score.draws) / std::max(n, 1),
-                eloText(e.elo).c_str(), e.margin());
+                eloBrief(eloEstimate(t.score)).c_str());
   std::string s = text;
   if (o.sprtOn) {
     std::snprintf(text, sizeof text, ", LLR %.2f (%.2f, %.2f)", o.sprt.llr(t.score), o.sprt.lowerBound(),
@@ -187,7 +179,6 @@ std::string progressText(const RunOptions& o, const Tally& t, double elapsed) {
 void printSummary(const MatchSettings& m, const RunOptions& o, const Tally& t, double elapsed, int sprtDecision) {
   const Score& s = t.score;
   const int n = s.games();
-  const EloEstimate e = eloEstimate(s);
   std::printf("%s: %d games%s, %s against %s at %s, %s\n", o.label, n,
               sprtDecision ? " (stopped by the SPRT)" : interruptedBy ? " (interrupted)" : "",
               m.engines[0].name.c_str(), m.engines[1].name.c_str(), clockText(m).c_str(),
@@ -195,8 +186,7 @@ void printSummary(const MatchSettings& m, const RunOptions& o, const Tally& t, d
   std::printf("  %s: +%d =%d -%d, score %.1f of %d (%.1f %%), draws %.1f %%\n", m.engines[0].name.c_str(), s.wins,
               s.draws, s.losses, s.wins + 0.5 * s.draws, n, 100.0 * (s.wins + 0.5 * s.draws) / std::max(n, 1),
               100.0 * s.draws / std::max(n, 1));
-  std::printf("  Elo difference %s +- %.1f (95 %%: %s to %s)\n", eloText(e.elo).c_str(),
-              e.margin(), eloText(e.low).c_str(), eloText(e.high).c_str());
+  std::printf("  Elo difference %s\n", eloSummary(eloEstimate(s)).c_str());
   if (o.sprtOn)
     std::printf("  SPRT elo0 %g elo1 %g alpha %g beta %g: LLR %.2f (bounds %.2f, %.2f), %s\n", o.sprt.elo0,
                 o.sprt.elo1, o.sprt.alpha, o.sprt.beta, o.sprt.llr(s), o.sprt.lowerBound(), o.sprt.upperBound(),
