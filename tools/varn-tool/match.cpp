@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/elo.h"
 #include "tools/varn-tool/engine_pipe.h"
 #include "tools/varn-tool/match.h"
@@ -416,64 +417,47 @@ int toolMatch(int argc, char** argv) {
   MatchSettings m;
   RunOptions o;
   std::vector<std::string> programs;
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto integer = [&](int& out, int low, int high) {
-      if (!hasValue) return false;
-      char* end = nullptr;
-      const long v = std::strtol(argv[++i], &end, 10);
-      if (*end || v < low || v > high) return false;
-      out = int(v);
-      return true;
-    };
-    auto real = [&](double& out) {
-      if (!hasValue) return false;
-      char* end = nullptr;
-      out = std::strtod(argv[++i], &end);
-      return !*end && std::isfinite(out);
-    };
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
     bool ok = true;
     if (a == "-games") {
-      ok = integer(o.games, 1, 1000000);
+      ok = args.nextInteger(o.games, 1, 1000000);
       o.gamesGiven = true;
     } else if (a == "-tc") {
-      ok = hasValue && parseClock(argv[++i], m);
+      const char* clock = args.nextValue();
+      ok = clock && parseClock(clock, m);
     } else if (a == "-depth") {
-      ok = integer(m.depth, 1, 100);
+      ok = args.nextInteger(m.depth, 1, 100);
     } else if (a == "-concurrency") {
-      ok = integer(o.concurrency, 1, 256);
+      ok = args.nextInteger(o.concurrency, 1, 256);
     } else if (a == "-personality1" || a == "-personality2") {
-      ok = hasValue;
-      if (ok) m.engines[a.back() - '1'].personality = argv[++i];
+      ok = args.nextText(m.engines[a.back() - '1'].personality);
     } else if (a == "-option1" || a == "-option2") {
-      ok = hasValue && parseOption(argv[++i], m.engines[a.back() - '1']);
+      const char* option = args.nextValue();
+      ok = option && parseOption(option, m.engines[a.back() - '1']);
     } else if (a == "-option") {
-      ok = hasValue && parseOption(argv[++i], m.engines[0]);
+      const char* option = args.nextValue();
+      ok = option && parseOption(option, m.engines[0]);
       if (ok) m.engines[1].options.push_back(m.engines[0].options.back());
     } else if (a == "-name1" || a == "-name2") {
-      ok = hasValue;
-      if (ok) m.engines[a.back() - '1'].name = argv[++i];
+      ok = args.nextText(m.engines[a.back() - '1'].name);
     } else if (a == "-openings") {
-      ok = hasValue;
-      if (ok) o.openingsPath = argv[++i];
+      ok = args.nextText(o.openingsPath);
     } else if (a == "-pgn") {
-      ok = hasValue;
-      if (ok) o.pgnPath = argv[++i];
+      ok = args.nextText(o.pgnPath);
     } else if (a == "-sprt") {
-      ok = real(o.sprt.elo0) && real(o.sprt.elo1) && o.sprt.elo0 < o.sprt.elo1;
+      ok = args.nextReal(o.sprt.elo0) && args.nextReal(o.sprt.elo1) && o.sprt.elo0 < o.sprt.elo1;
       o.sprtOn = true;
     } else if (a == "-alpha") {
-      ok = real(o.sprt.alpha) && o.sprt.alpha > 0 && o.sprt.alpha < 0.5;
+      ok = args.nextReal(o.sprt.alpha) && o.sprt.alpha > 0 && o.sprt.alpha < 0.5;
     } else if (a == "-beta") {
-      ok = real(o.sprt.beta) && o.sprt.beta > 0 && o.sprt.beta < 0.5;
+      ok = args.nextReal(o.sprt.beta) && o.sprt.beta > 0 && o.sprt.beta < 0.5;
     } else if (a == "-margin") {
-      ok = integer(m.marginMs, 0, 60000);
+      ok = args.nextInteger(m.marginMs, 0, 60000);
     } else if (a == "-maxplies") {
-      ok = integer(m.maxPlies, 1, MAX_PLIES_LIMIT);
+      ok = args.nextInteger(m.maxPlies, 1, MAX_PLIES_LIMIT);
     } else if (a == "-stderr") {
-      ok = hasValue;
-      if (ok) m.engineErrors = argv[++i];
+      ok = args.nextText(m.engineErrors);
     } else if (a == "-v") {
       o.verbose = true;
     } else if (a[0] == '-') {
@@ -522,29 +506,29 @@ int toolSelfplay(int argc, char** argv) {
   o.label = "selfplay";
   o.games = 2;
   std::vector<std::string> programs;
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto number = [&](int& out, int low, int high) {
-      if (i + 1 >= argc) return false;
-      out = std::atoi(argv[++i]);
-      return out >= low && out <= high;
-    };
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
     bool ok = true;
-    if (a == "-games")
-      ok = number(o.games, 1, 1000000);
-    else if (a == "-time")
-      ok = number(m.baseMs, 1, 1000000000);
-    else if (a == "-inc")
-      ok = number(m.incMs, 0, 10000000);
-    else if (a == "-plies")
-      ok = number(m.maxPlies, 1, MAX_PLIES_LIMIT);
-    else if (a == "-v")
+    if (a == "-games") {
+      ok = args.nextInteger(o.games, 1, 1000000);
+    } else if (a == "-time") {
+      ok = args.nextInteger(m.baseMs, 1, 1000000000);
+    } else if (a == "-inc") {
+      ok = args.nextInteger(m.incMs, 0, 10000000);
+    } else if (a == "-plies") {
+      ok = args.nextInteger(m.maxPlies, 1, MAX_PLIES_LIMIT);
+    } else if (a == "-v") {
       o.verbose = true;
-    else if (a[0] == '-')
-      ok = false;
-    else
+    } else if (a[0] == '-') {
+      std::fprintf(stderr, "varn-tool selfplay: unknown option %s\n", a.c_str());
+      return selfplayUsage();
+    } else {
       programs.push_back(a);
-    if (!ok) return selfplayUsage();
+    }
+    if (!ok) {
+      std::fprintf(stderr, "varn-tool selfplay: bad or missing value for %s\n", a.c_str());
+      return selfplayUsage();
+    }
   }
   if (programs.empty()) programs = {besideTool("varn64"), besideTool("varn32")};
   if (programs.size() != 2) return selfplayUsage();

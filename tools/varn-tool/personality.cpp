@@ -16,7 +16,9 @@
 #include <string>
 
 #include "eval/evaltables.h"
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/tool.h"
+#include "tools/varn-tool/utf8.h"
 
 namespace {
 
@@ -220,14 +222,19 @@ int toolPersonality(int argc, char** argv) {
   const char* files[2] = {nullptr, nullptr};
   const char* svg = nullptr;
   int fileCount = 0;
-  for (int i = 0; i < argc; i++) {
-    if (std::strcmp(argv[i], "-svg") == 0) {
-      if (i + 1 >= argc || svg != nullptr) return personalityUsage();
-      svg = argv[++i];
-    } else if (argv[i][0] == '-' || fileCount == 2) {
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
+    if (a == "-svg") {
+      if (svg != nullptr) return personalityUsage();
+      svg = args.nextValue();
+      if (svg == nullptr) {
+        std::fprintf(stderr, "varn-tool personality: bad or missing value for -svg\n");
+        return personalityUsage();
+      }
+    } else if (a[0] == '-' || fileCount == 2) {
       return personalityUsage();
     } else {
-      files[fileCount++] = argv[i];
+      files[fileCount++] = argv[args.at];
     }
   }
   if (fileCount == 0) return personalityUsage();

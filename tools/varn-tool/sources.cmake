@@ -1,5 +1,6 @@
 set(VARN_TOOL_SOURCES
   tools/varn-tool/main.cpp
+  tools/varn-tool/arguments.cpp
   tools/varn-tool/perft.cpp
   tools/varn-tool/eval.cpp
   tools/varn-tool/book.cpp

@@ -38,11 +38,13 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/labels.h"
 #include "tools/varn-tool/pgn.h"
 #include "tools/varn-tool/sanread.h"
 #include "tools/varn-tool/tool.h"
 #include "tools/varn-tool/tuner.h"
+#include "tools/varn-tool/utf8.h"
 
 namespace {
 
@@ -264,42 +266,34 @@ int tuneUsage() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
-  for (int i = 0; i < argc; i++) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto number = [&](int& out, int low, int high) {
-      if (!hasValue) return false;
-      char* end;
-      const long v = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || v < low || v > high) return false;
-      out = int(v);
-      return true;
-    };
-    if (a == "-o" && hasValue) {
-      o.out = argv[++i];
-    } else if (a == "-from" && hasValue) {
-      o.from = argv[++i];
-    } else if (a == "-seed" && hasValue) {
-      char* end;
-      const unsigned long v = std::strtoul(argv[++i], &end, 10);
-      if (*end != '\0' || v > 0xffffffffUL) return false;
-      o.seed = std::uint32_t(v);
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
+    bool ok = true;
+    if (a == "-o") {
+      ok = args.nextText(o.out);
+    } else if (a == "-from") {
+      ok = args.nextText(o.from);
+    } else if (a == "-seed") {
+      ok = args.nextInteger(o.seed, 0, 0xffffffffLL);
     } else if (a == "-per-game") {
-      if (!number(o.perGame, 1, 1000000)) return false;
+      ok = args.nextInteger(o.perGame, 1, 1000000);
     } else if (a == "-skip") {
-      if (!number(o.skipPlies, 0, 1000000)) return false;
+      ok = args.nextInteger(o.skipPlies, 0, 1000000);
     } else if (a == "-validation") {
-      if (!number(o.validationPercent, 1, 90)) return false;
+      ok = args.nextInteger(o.validationPercent, 1, 90);
     } else if (a == "-passes") {
-      if (!number(o.maxPasses, 0, 1000000)) return false;
-    } else if (a == "-k" && hasValue) {
-      char* end;
-      o.scale = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(o.scale > 0 && o.scale < 1)) return false;
+      ok = args.nextInteger(o.maxPasses, 0, 1000000);
+    } else if (a == "-k") {
+      ok = args.nextReal(o.scale) && o.scale > 0 && o.scale < 1;
     } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "varn-tool tune: unknown option %s\n", a.c_str());
       return false;
     } else {
       o.inputs.push_back(a);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "varn-tool tune: bad or missing value for %s\n", a.c_str());
+      return false;
     }
   }
   return !o.out.empty() && !o.inputs.empty();
