@@ -14,21 +14,6 @@
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string err;
-};
-
-Outcome runTool(const bb::TempDir& dir, const std::vector<std::string>& args) {
-  bb::Engine tool(bb::programPath("varn-tool"), args, dir.path());
-  EXPECT_TRUE(tool.started()) << tool.error();
-  tool.closeStdin();
-  tool.drainLines();
-  Outcome r{tool.wait(60000), ""};
-  r.err = tool.readStderr();
-  return r;
-}
-
 bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -63,7 +48,7 @@ TEST(ToolInputs, EveryOptionWithItsValueMissingIsRefused) {
     std::string line = "varn-tool";
     for (const std::string& a : args) line += " " + a;
     SCOPED_TRACE(line);
-    const Outcome r = runTool(dir, args);
+    const bb::ToolOutcome r = bb::runToolIn(dir, args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("bad or missing value for " + option + "\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("usage: varn-tool " + args[0]), std::string::npos) << r.err;
@@ -113,7 +98,7 @@ TEST(ToolInputs, ReadersAndFilesAsTheToolSeesThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
-    const Outcome r = runTool(dir, c.args);
+    const bb::ToolOutcome r = bb::runToolIn(dir, c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     if (c.never) EXPECT_EQ(r.err.find(c.never), std::string::npos) << r.err;

@@ -42,6 +42,20 @@ const char* endingName(Ending e) {
 
 namespace {
 
+// The draws the rules decide, by Verdict (mate, which has a winner, is written out apart).
+const struct {
+  Ending ending;
+  const char* detail;
+} RULED_DRAWS[] = {
+    {Ending::Aborted, ""},  // Playing
+    {Ending::Mate, ""},
+    {Ending::Stalemate, "Draw by stalemate"},
+    {Ending::Repetition, "Draw by threefold repetition"},
+    {Ending::FiftyMoves, "Draw by the fifty-move rule"},
+    {Ending::DeadPosition, "Draw: neither side can mate"},
+};
+static_assert(sizeof RULED_DRAWS / sizeof RULED_DRAWS[0] == int(Verdict::DeadPosition) + 1);
+
 constexpr double START_TIMEOUT = 10.0;   // seconds for "uciok" and "readyok"
 constexpr double DEPTH_TIMEOUT = 120.0;  // seconds for a fixed-depth move
 
@@ -147,33 +161,15 @@ GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, c
     // The position reached, adjudicated.
     {
       std::lock_guard<std::mutex> lock(libraryLock);
-      switch (rulesVerdict(line.data(), ply, quiet)) {
-        case Verdict::Mate:
-          r.ending = Ending::Mate;
-          r.winner = 1 - mover;
-          r.detail = std::string(colourName[colour ^ 1]) + " mates";
-          break;
-        case Verdict::Stalemate:
-          r.ending = Ending::Stalemate;
-          r.detail = "Draw by stalemate";
-          break;
-        case Verdict::Repetition:
-          r.ending = Ending::Repetition;
-          r.detail = "Draw by threefold repetition";
-          break;
-        case Verdict::FiftyMoves:
-          r.ending = Ending::FiftyMoves;
-          r.detail = "Draw by the fifty-move rule";
-          break;
-        case Verdict::DeadPosition:
-          r.ending = Ending::DeadPosition;
-          r.detail = "Draw: neither side can mate";
-          break;
-        case Verdict::Playing:
-          break;
-      }
-      // Still playing (the record's ending is Aborted until an ending is found).
-      if (r.ending == Ending::Aborted && ply - r.openingPlies >= m.maxPlies) {
+      const Verdict verdict = rulesVerdict(line.data(), ply, quiet);
+      if (verdict == Verdict::Mate) {
+        r.ending = Ending::Mate;
+        r.winner = 1 - mover;
+        r.detail = std::string(colourName[colour ^ 1]) + " mates";
+      } else if (verdict != Verdict::Playing) {
+        r.ending = RULED_DRAWS[int(verdict)].ending;
+        r.detail = RULED_DRAWS[int(verdict)].detail;
+      } else if (ply - r.openingPlies >= m.maxPlies) {
         r.ending = Ending::Length;
         r.detail = "Draw by the length limit of " + std::to_string(m.maxPlies) + " plies";
       }
