@@ -19,20 +19,9 @@ const char* const NAMES[43] = {
 
 const std::string POSITIONS = std::string(VARN_TEST_DATA) + "/tune/positions.txt";
 
-struct Outcome {
-  int status;
-  std::string err;
-};
-
-Outcome tune(const bb::TempDir& dir, std::vector<std::string> args) {
+bb::ToolOutcome tune(const bb::TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), "tune");
-  bb::Engine e(bb::programPath("varn-tool"), args, dir.path());
-  EXPECT_TRUE(e.started()) << e.error();
-  e.closeStdin();
-  e.drainLines();
-  Outcome r{e.wait(60000), ""};
-  r.err = e.readStderr();
-  return r;
+  return bb::runToolIn(dir, args);
 }
 
 // The number after `key` in the file's comment lines.
@@ -101,7 +90,7 @@ TEST(Tune, RefusesBadCommandLinesAndInputs) {
       {{"-o", "x.txt", "empty.pgn"}, 1, "too few positions"},
   };
   for (const auto& c : cases) {
-    const Outcome r = tune(dir, c.args);
+    const bb::ToolOutcome r = tune(dir, c.args);
     EXPECT_EQ(r.status, c.status) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/engine_pipe.h"
 #include "tools/varn-tool/tool.h"
 
@@ -166,19 +167,24 @@ int toolBench(int argc, char** argv) {
   std::string personality;
   bool verbose = false;
   std::vector<std::string> programs;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-f") == 0) {
-      if (i + 1 >= argc) return benchUsage();
-      file = argv[++i];
-    } else if (std::strcmp(argv[i], "-personality") == 0) {
-      if (i + 1 >= argc) return benchUsage();
-      personality = argv[++i];
-    } else if (std::strcmp(argv[i], "-v") == 0) {
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
+    bool ok = true;
+    if (a == "-f") {
+      ok = args.nextText(file);
+    } else if (a == "-personality") {
+      ok = args.nextText(personality);
+    } else if (a == "-v") {
       verbose = true;
-    } else if (argv[i][0] == '-') {
+    } else if (a[0] == '-') {
+      std::fprintf(stderr, "varn-tool bench: unknown option %s\n", a.c_str());
       return benchUsage();
     } else {
-      programs.push_back(argv[i]);
+      programs.push_back(a);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "varn-tool bench: bad or missing value for %s\n", a.c_str());
+      return benchUsage();
     }
   }
   if (programs.empty()) programs = {besideTool("varn64"), besideTool("varn32")};

@@ -4,6 +4,7 @@
 
 #include "tools/varn-tool/pgn.h"
 #include "tools/varn-tool/sanread.h"
+#include "tools/varn-tool/utf8.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ bool splitLine(std::string_view line, std::string_view& fen, double& result) {
 }  // namespace
 
 LabelledText readLabelledPositions(std::string_view text) {
+  text = withoutByteOrderMark(text);
   LabelledText out;
   int lineNumber = 0;
   for (std::size_t p = 0; p < text.size();) {

@@ -1,5 +1,6 @@
 set(VARN_TOOL_SOURCES
   tools/varn-tool/main.cpp
+  tools/varn-tool/arguments.cpp
   tools/varn-tool/perft.cpp
   tools/varn-tool/eval.cpp
   tools/varn-tool/book.cpp
@@ -25,6 +26,7 @@ set(VARN_TOOL_CORE_SOURCES
   tools/varn-tool/openings.cpp
   tools/varn-tool/pgnwrite.cpp
   tools/varn-tool/elo.cpp
+  tools/varn-tool/utf8.cpp
   ${CMAKE_BINARY_DIR}/builtin_openings.cpp
 )
 set(VARN_OPENINGS_FILE ${CMAKE_SOURCE_DIR}/tools/varn-tool/openings.txt)
