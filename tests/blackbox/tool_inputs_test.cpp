@@ -101,8 +101,12 @@ TEST(ToolInputs, ReadersAndFilesAsTheToolSeesThem) {
     const bb::ToolOutcome r = bb::runToolIn(dir, c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    if (c.never) EXPECT_EQ(r.err.find(c.never), std::string::npos) << r.err;
-    if (c.noFile) EXPECT_FALSE(exists(dir.file(c.noFile)));
+    if (c.never) {
+      EXPECT_EQ(r.err.find(c.never), std::string::npos) << r.err;
+    }
+    if (c.noFile) {
+      EXPECT_FALSE(exists(dir.file(c.noFile)));
+    }
   }
 }
 
