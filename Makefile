@@ -29,7 +29,7 @@ SANITIZED_PROGRAMS = VARN64=$(BUILD)/asan/varn64 VARN32=$(BUILD)/asan32/varn32 \
                      VARN_TOOL=$(BUILD)/asan/varn-tool VARN_SANITIZED=1
 
 .PHONY: all toolchain rel64 rel32 asan asan32 run test test-release test-asan fuzz fuzz-build \
-        bench clean FORCE
+        bench install uninstall deb clean FORCE
 
 all: rel64 rel32
 
@@ -165,6 +165,32 @@ compare: all rel32-portable-configured rel64-portable-configured
 	cmake --build $(BUILD)/rel32-portable -j $(JOBS) --target varn32
 	cmake --build $(BUILD)/rel64-portable -j $(JOBS) --target varn64
 	scripts/compare-engines.sh
+
+# make install: the three programs into BINDIR, the personalities, their guide with its
+# charts and the bench positions into Varn's own DATADIR, the manual pages (section 6, as
+# chess engines are filed) and the README. The programs go to PREFIX/bin, which is on every
+# user's PATH (PREFIX/games is not on root's, nor on many distributions'); the Debian package
+# uses the games layout instead (make deb). DESTDIR stages the whole tree below a folder.
+# make uninstall removes what the install wrote and the folders it made (scripts/install.sh).
+PREFIX ?= /usr/local
+BINDIR ?= $(PREFIX)/bin
+DATADIR ?= $(PREFIX)/share/varn
+MANDIR ?= $(PREFIX)/share/man
+DOCDIR ?= $(PREFIX)/share/doc/varn
+INSTALL_DIRS = DESTDIR="$(DESTDIR)" BINDIR="$(BINDIR)" DATADIR="$(DATADIR)" MANDIR="$(MANDIR)" \
+               DOCDIR="$(DOCDIR)"
+
+install: all
+	$(INSTALL_DIRS) scripts/install.sh install $(BUILD)
+
+uninstall:
+	$(INSTALL_DIRS) scripts/install.sh uninstall
+
+# make deb: build/varn_VERSION_amd64.deb with the three programs in Debian's layout for games,
+# then lintian's report on it when lintian is there (scripts/deb.sh; packaging/deb/).
+deb: all
+	@scripts/ensure-toolchain.sh deb
+	scripts/deb.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -5,7 +5,9 @@
 #
 # With the argument "fuzz" it checks instead what `make fuzz` needs: clang++ and its
 # libFuzzer and sanitizer run-time (Debian's clang and libclang-rt-14-dev); the normal
-# builds never need clang.
+# builds never need clang. With "deb", what `make deb` needs: dpkg-shlibdeps (dpkg-dev) and
+# strip (binutils), and lintian, which only checks the package: it is installed when running
+# as root, and otherwise the package is built unchecked.
 set -eu
 
 missing=()
@@ -23,6 +25,10 @@ if [ "${1:-}" = fuzz ]; then
     fi
     rm -rf "$probe"
   fi
+elif [ "${1:-}" = deb ]; then
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
+  command -v strip >/dev/null 2>&1 || missing+=(binutils)
+  if ! command -v lintian >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then missing+=(lintian); fi
 else
   command -v cmake >/dev/null 2>&1 || missing+=(cmake)
   command -v g++ >/dev/null 2>&1 || missing+=(g++)

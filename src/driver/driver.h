@@ -100,9 +100,12 @@ struct GoValues {
   bool infinite = false;
 };
 
-// The share of a clock (or of a "movetime") kept back for the pipe, the interface and the
-// scheduler: 1 %, and never less than 10 milliseconds.
+// The share of a clock kept back for the pipe, the interface and the scheduler: 1 %, and
+// never less than 10 milliseconds.
 double clockReserve(double seconds);
+// The same for a "movetime", but never more than a fifth of it: a short move time keeps most
+// of itself for the search.
+double movetimeReserve(double seconds);
 
 constexpr double NO_ANSWER_LIMIT = 1e300;
 struct SearchLimits {
@@ -113,5 +116,8 @@ struct SearchLimits {
   // reserve. Zero or less: answer at once. NO_ANSWER_LIMIT when "go" named neither, and
   // for "go infinite".
   double answerWithin = NO_ANSWER_LIMIT;
+  // Seconds after "go" (after "ponderhit") until that clock or move time itself is gone, no
+  // reserve taken off: only a search started later has no time at all to search.
+  double timeLeft = NO_ANSWER_LIMIT;
 };
 SearchLimits computeLimits(const GoValues& go, int sideToMove);

@@ -72,6 +72,8 @@ int varnMain(int argc, char** argv) {
                    hashMegabytes);
       hashMegabytes = 0;
     }
+    // Cleared here, where no clock runs, so that the first search finds it empty.
+    ttClear(tt);
   }
 
   // The idle loop. Once standard input has ended (the interface closed the pipe, or went

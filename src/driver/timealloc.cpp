@@ -36,7 +36,7 @@ constexpr double RESERVE_MIN = 0.010;
 // for the moves to come: every move also costs the pipe and the interface a millisecond or
 // so that the engine never sees, and the bank of 0.1 s pays for about a hundred of them; an
 // increment builds the clock up again. With no more than that left the budget is 0: the
-// search ends at its first look at the clock with the best move found by then.
+// search ends after its first iteration, which costs well under a millisecond.
 constexpr double SHORT_CLOCK = 0.2;
 constexpr double SHORT_CLOCK_SHARE = 0.025;
 constexpr double SHORT_CLOCK_BANK = 0.1;
@@ -51,6 +51,15 @@ double budgetFor(double goal, bool clockGiven, double clock, double within) {
 
 double clockReserve(double seconds) { return std::max(RESERVE_MIN, RESERVE_SHARE * seconds); }
 
+// Below 50 ms the 10 ms floor would eat a move time whole ("go movetime 10" is what an
+// interface sends for a tenth of a second's "st"), and the search would answer unsearched.
+// The fifth kept back still covers the poll and the pipe, which take well under a
+// millisecond on a quiet machine.
+constexpr double MOVETIME_RESERVE_CAP = 0.2;
+double movetimeReserve(double seconds) {
+  return std::min(clockReserve(seconds), MOVETIME_RESERVE_CAP * seconds);
+}
+
 SearchLimits computeLimits(const GoValues& go, int sideToMove) {
   if (go.infinite) return {INFINITE_DEPTH, NO_TIME_LIMIT};
   // Negative times (some interfaces send them after a time forfeit) count as 0.
@@ -60,14 +69,17 @@ SearchLimits computeLimits(const GoValues& go, int sideToMove) {
 
   // The answer limit holds for every search that has a clock or a move time, whichever rule
   // below sets the budget ("go depth 8 wtime 1000" must not lose on time either).
-  double within = NO_ANSWER_LIMIT;
-  if (clockGiven) within = clock - clockReserve(clock);
-  if (go.movetime > 0) within = std::min(within, go.movetime - clockReserve(go.movetime));
+  double within = NO_ANSWER_LIMIT, left = NO_ANSWER_LIMIT;
+  if (clockGiven) within = clock - clockReserve(clock), left = clock;
+  if (go.movetime > 0) {
+    within = std::min(within, go.movetime - movetimeReserve(go.movetime));
+    left = std::min(left, go.movetime);
+  }
 
-  if (go.depth > 0) return {go.depth, NO_TIME_LIMIT, within};
+  if (go.depth > 0) return {go.depth, NO_TIME_LIMIT, within, left};
   if (go.movetime > 0) {
     logMessage("Time Left: %8.1f\n", go.movetime);
-    return {TIMED_DEPTH, go.movetime, within};
+    return {TIMED_DEPTH, go.movetime, within, left};
   }
   // A negative move count would make the divisor zero or negative: it counts as absent.
   int movesToGo = std::max(go.movestogo, 0);
@@ -76,11 +88,11 @@ SearchLimits computeLimits(const GoValues& go, int sideToMove) {
     // The margin of 5 moves keeps something in hand for the moves after the control.
     double goal = clock / (movesToGo + 5.0);
     logMessage("We have %8.1f seconds to make %d moves = %8.1f goal\n", clock, movesToGo, goal);
-    return {TIMED_DEPTH, budgetFor(goal, clockGiven, clock, within), within};
+    return {TIMED_DEPTH, budgetFor(goal, clockGiven, clock, within), within, left};
   }
   double rest = std::max(0.0, clock - increment);
   double goal = increment > INCREMENT_PRESENT ? INCREMENT_SHARE * increment + rest / 30
                                               : INCREMENT_SHARE * increment + 0.025 * rest;
   goal = std::min(goal, MAX_CLOCK_SHARE * clock);
-  return {TIMED_DEPTH, budgetFor(goal, clockGiven, clock, within), within};
+  return {TIMED_DEPTH, budgetFor(goal, clockGiven, clock, within), within, left};
 }

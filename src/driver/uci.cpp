@@ -64,6 +64,13 @@ bool gameSetUp = false;  // record 0 holds a position read by "position" or "isr
 // after "go" (counted from "ponderhit" once pondering ends) by which it must answer.
 bool searchWaitsForStop = false;
 double answerWithin = NO_ANSWER_LIMIT;
+double timeLeft = NO_ANSWER_LIMIT;  // of the running search: see SearchLimits
+
+// The running search's deadlines, counted from `start` ("go", or "ponderhit").
+void setDeadlines(double start) {
+  answerDeadline = answerWithin < NO_ANSWER_LIMIT ? start + answerWithin : NO_ANSWER_LIMIT;
+  clockGoneAt = timeLeft < NO_ANSWER_LIMIT ? start + timeLeft : NO_ANSWER_LIMIT;
+}
 
 using Tokens = std::vector<std::string_view>;
 
@@ -247,7 +254,8 @@ void cmdGo(const Tokens& tok, double arrived) {
     // Nothing to search, but an infinite or ponder "go" still answers only when released.
     uciOut("info string position refused: %s, no search\n", problem);
     searchWaitsForStop = go.infinite;
-    answerWithin = answerDeadline = NO_ANSWER_LIMIT;
+    answerWithin = timeLeft = NO_ANSWER_LIMIT;
+    setDeadlines(arrived);
     abortSearch = 0;
     searching = true;
     holdAnswer(go.infinite);
@@ -257,7 +265,8 @@ void cmdGo(const Tokens& tok, double arrived) {
   }
   SearchLimits limits = computeLimits(go, sideToMove(root));
   answerWithin = limits.answerWithin;
-  answerDeadline = answerWithin < NO_ANSWER_LIMIT ? arrived + answerWithin : NO_ANSWER_LIMIT;
+  timeLeft = limits.timeLeft;
+  setDeadlines(arrived);
   searchWaitsForStop = limits.maxDepth == 100;  // the depth limit of "go infinite"
   searching = true;
   iterate(root, limits.maxDepth, limits.budget);
@@ -358,8 +367,7 @@ void execute(const std::string& line, bool fresh, double arrived) {
     case CMD_STOP: abortSearch = 1; return;
     case CMD_PONDERHIT:
       // Our clock starts now on the interface's side.
-      if (searching && ponderMode && answerWithin < NO_ANSWER_LIMIT)
-        answerDeadline = arrived + answerWithin;
+      if (searching && ponderMode) setDeadlines(arrived);
       ponderMode = 0;
       return;
     case CMD_QUIT: std::exit(0);

@@ -39,9 +39,11 @@ void answerWith(Move m) {
 
 }  // namespace
 
+// A "stop" already read releases the answer before any further line is read, so that a
+// "quit" right behind it ends the process only after "bestmove" is out.
 void holdAnswer(bool untilStop) {
-  if (!ponderMode && !untilStop) return;
   for (;;) {
+    if (abortSearch || (!ponderMode && !untilStop)) return;
     uciPoll();
     if (abortSearch || (!ponderMode && !untilStop)) return;
     uciAwaitInput(100);  // "ponderhit" or "stop" is read the moment it arrives
@@ -68,13 +70,12 @@ int iterate(Position& root, int depthLimit, double budget) {
   root.psq = computePsq(root);
   root.phase = computePhase(root);
 
-  // 4. The table: emptied before the first search that has one, aged before every search.
-  // Without a table firstSearch stays set, so every search starts with a fresh history.
+  // 4. The table, aged before every search. It is already empty before the first search
+  // that has one: every table is cleared where it is allocated, before any clock runs
+  // (clearing gigabytes takes longer than a fast game's move). Without a table firstSearch
+  // stays set, so every search starts with a fresh history.
   if (tt.table != nullptr) {
-    if (firstSearch) {
-      ttClear(tt);
-      firstSearch = 0;
-    }
+    firstSearch = 0;
     ttNewSearch(tt);
   }
 
@@ -105,10 +106,13 @@ int iterate(Position& root, int depthLimit, double budget) {
     uciOut("info depth 0 score %s\n", root.incheck ? "mate 0" : "cp 0");
     std::strcpy(bestMoveText, "0000");
   }
-  // No time left to search: the first legal move (below), at once.
-  const bool noTime = !ponderMode && monotonicNow() >= answerDeadline;
+  // The clock itself gone: the first legal move (below), at once. With any time at all the
+  // first iteration is searched whole, deadlines or not (firstIterationDone).
+  const bool noTime = !ponderMode && monotonicNow() >= clockGoneAt;
+  firstIterationDone = 0;
   for (int d = 1; !noMove && !noTime; ++d) {
     const int v = searchRoot(root, 2 * d + 1, -INFINITE, INFINITE, pv);
+    firstIterationDone = 1;
     if (pv[0] != easyMove) easyMove = 0;
     if (abortSearch) break;  // the interrupted iteration prints nothing
     score = v;

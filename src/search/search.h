@@ -31,8 +31,17 @@ extern double searchStart;
 extern double hardDeadline;
 // The moment (on monotonicNow) by which "bestmove" must be out, set by the interpreter from
 // the clock when "go" (or, for a ponder search, "ponderhit") arrives; about 1e300 when the
-// search has no clock. Unlike the hard deadline it holds for the first iteration too.
+// search has no clock. Like the hard deadline it interrupts only after the first iteration
+// has finished: that iteration costs well under a millisecond, and a move it has not
+// searched may hang a piece or miss a mate in one.
 extern double answerDeadline;
+// The moment (on monotonicNow) when the side's clock or the "movetime" itself runs out, the
+// reserve not taken off; about 1e300 without one. A search started at or after it answers
+// at once with the first legal move: only there is no time at all left to search.
+extern double clockGoneAt;
+// Set once the search's first iteration has finished (or has been stopped): from then on
+// the deadlines interrupt the search.
+extern int firstIterationDone;
 extern Move easyMove;
 extern int bestChanges;
 extern int firstSearch;

@@ -17,6 +17,8 @@ int stopAfterIteration = 0;
 double searchStart = 0;
 double hardDeadline = 0;
 double answerDeadline = 1e300;
+double clockGoneAt = 1e300;
+int firstIterationDone = 0;
 Move easyMove = 0;
 int bestChanges = 0;
 int firstSearch = 1;
@@ -39,9 +41,13 @@ void scoreText(int score, char* out) {
 }
 
 // Once every 65536 node entries: read one input line (it may set abortSearch, clear
-// ponderMode or end the process). Every 1024 node entries: look at the clock and the node cap. While pondering
+// ponderMode or end the process). Every 1024 node entries: look at the clock and the node
+// cap; the deadlines count only once the first iteration has finished. While pondering
 // neither "stop" nor the deadline ends a node here; a set abortSearch still unwinds the
 // search, because every search function tests it after each child search.
+//
+// Once abortSearch is set no further line is read: the search is unwinding to answer, and a
+// "quit" sent right after the "stop" must wait until that answer is out.
 //
 // While pondering the input is read at every clock look: "ponderhit" starts our clock on
 // the interface's side, and the answer deadline counted from it is only as good as the
@@ -51,11 +57,13 @@ bool searchcore::periodicCheckSlow() {
     abortSearch = 1;
     return true;
   }
+  if (abortSearch) return !ponderMode;
   if (ponderMode || (tickCount & INPUT_POLL_MASK) == 0) {
     uciPoll();
     if (abortSearch && !ponderMode) return true;
   }
-  if (!ponderMode && (clockNow() >= hardDeadline || monotonicNow() >= answerDeadline)) {
+  if (!ponderMode && firstIterationDone &&
+      (clockNow() >= hardDeadline || monotonicNow() >= answerDeadline)) {
     abortSearch = 1;
     return true;
   }

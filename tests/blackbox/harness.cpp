@@ -296,4 +296,14 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+ToolOutcome runToolIn(const TempDir& dir, const std::vector<std::string>& args, int timeoutMs) {
+  Engine tool(programPath("varn-tool"), args, dir.path());
+  EXPECT_TRUE(tool.started()) << tool.error();
+  tool.closeStdin();
+  tool.drainLines();
+  ToolOutcome r{tool.wait(timeoutMs), ""};
+  r.err = tool.readStderr();
+  return r;
+}
+
 }  // namespace bb

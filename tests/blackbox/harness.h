@@ -120,6 +120,15 @@ class TempDir {
 // Reads a whole file ("" if it cannot be opened).
 std::string readFile(const std::string& path);
 
+// varn-tool with `args`, run in `dir` with no input to its end (or killed after timeoutMs):
+// its exit status (as Engine::wait gives it) and standard error; standard output is read
+// and dropped.
+struct ToolOutcome {
+  int status;
+  std::string err;
+};
+ToolOutcome runToolIn(const TempDir& dir, const std::vector<std::string>& args, int timeoutMs = 60000);
+
 // Fixture that runs each TEST_P once on "varn64" and once on "varn32".
 class EngineTest : public ::testing::TestWithParam<const char*> {
  protected:

@@ -2,6 +2,7 @@
 // varn-tool personality, the table and bar chart of a file's weights.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -58,9 +59,33 @@ ToolRun runTool(const std::vector<std::string>& args) {
   return run;
 }
 
-// Enough of XML to catch what a hand-written writer gets wrong: every element closed in
-// order, attribute values quoted, no bare '<' or '&' in text or values, one root element.
+// The document is UTF-8 made of characters XML 1.0 allows: tab, line feed, carriage return
+// and U+0020 to U+10FFFF in shortest form, without the surrogates, U+FFFE and U+FFFF.
+bool xmlCharacters(const std::string& x, std::string& why) {
+  for (size_t i = 0; i < x.size();) {
+    const unsigned char lead = static_cast<unsigned char>(x[i]);
+    const int n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    std::uint32_t c = n == 1 ? lead : lead & (0x7f >> n);
+    bool ok = n > 0 && i + n <= x.size();
+    for (int k = 1; ok && k < n; k++) {
+      const unsigned char next = static_cast<unsigned char>(x[i + k]);
+      ok = (next & 0xc0) == 0x80;
+      c = c << 6 | (next & 0x3f);
+    }
+    const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && c >= least[n] && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff) && c != 0xfffe && c != 0xffff &&
+         (c >= 0x20 || c == '\t' || c == '\n' || c == '\r');
+    if (!ok) return why = "not an XML character in UTF-8 at " + std::to_string(i), false;
+    i += n;
+  }
+  return true;
+}
+
+// Enough of XML to catch what a hand-written writer gets wrong: its characters (above),
+// every element closed in order, attribute values quoted, no bare '<' or '&' in text or
+// values, one root element.
 bool wellFormedXml(const std::string& x, std::string& why) {
+  if (!xmlCharacters(x, why)) return false;
   std::vector<std::string> open;
   int roots = 0;
   auto entityAt = [&](size_t i) {
@@ -170,6 +195,23 @@ TEST(PersonalityTool, ChartShowsEveryWeightAndTheChangedOnes) {
   EXPECT_NE(svg.find("class=\"name changed\">hmb<"), std::string::npos);
   EXPECT_NE(svg.find("58 \u2192 80 (+22"), std::string::npos);
   EXPECT_NE(svg.find("90 \u2192 0 (-90)"), std::string::npos);
+}
+
+// A file name is any bytes: a UTF-8 name shows as it is, the bytes of one that is not UTF-8
+// (a Latin-1 name, a sequence cut short, a surrogate, an overlong slash, a control
+// character) as \xNN, and the chart parses either way.
+TEST(PersonalityTool, ChartParsesWhateverBytesTheFileNameHolds) {
+  bb::TempDir dir;
+  const std::string name = "caf\xc3\xa9 \xe9t\xe9 \xc3(\xed\xa0\x80\xc0\xaf\x01.txt";
+  dir.write(name, "pval 1000 1000\n");
+  ToolRun run = runTool({"personality", dir.file(name), "-svg", dir.file("chart.svg")});
+  EXPECT_EQ(run.status, 0);
+  const std::string svg = dir.read("chart.svg");
+  std::string why;
+  EXPECT_TRUE(wellFormedXml(svg, why)) << why;
+  EXPECT_NE(svg.find("caf\xc3\xa9 \\xE9t\\xE9 \\xC3(\\xED\\xA0\\x80\\xC0\\xAF\\x01.txt against the defaults"),
+            std::string::npos)
+      << svg.substr(0, 400);
 }
 
 TEST(PersonalityTool, AgainstASecondFileAndBadCalls) {

@@ -187,6 +187,73 @@ TEST_P(Search, ClockAndMovetimeBoundEveryTimedSearch) {
   quit(e);
 }
 
+// The first search after a large "Hash" keeps its deadline: the table is cleared when it is
+// allocated, where no clock runs, not inside the search. A reply without an info line is a
+// move that was never searched.
+TEST_P(Search, FirstSearchAfterALargeTableAnswersInTimeWithASearchedMove) {
+  Engine e(program());
+  start(e);
+  e.send("setoption name Hash value 1024");
+  ASSERT_TRUE(e.waitFor("info string Hash table size is now 1024 meg", nullptr, nullptr, 20000));
+  e.send("isready");
+  ASSERT_TRUE(e.waitFor("readyok", nullptr, nullptr, 20000));
+  std::vector<Info> infos;
+  const double t0 = now();
+  const std::string best = search(e, "position startpos", "go movetime 40", &infos, 5000);
+  const double t = now() - t0;
+  EXPECT_FALSE(infos.empty()) << best;
+  EXPECT_LT(t, 0.04 + (std::getenv("VARN_SANITIZED") ? 0.5 : 0.2));
+  quit(e);
+}
+
+// A short limit still searches: every search with time left finishes its first iteration,
+// and a short move time keeps most of itself (the reserve is at most a fifth of it). The
+// last case has no time left at all: the first legal move at once.
+TEST_P(Search, ShortLimitsStillSearch) {
+  const char* mateInOne = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+  const struct {
+    const char* go;
+    const char* best;
+  } cases[] = {
+      {"go movetime 1", "bestmove a1a8"},
+      {"go movetime 2", "bestmove a1a8"},
+      {"go movetime 10", "bestmove a1a8"},
+      {"go wtime 30 btime 30", "bestmove a1a8"},
+      {"go wtime 5 btime 5 winc 0 binc 0", "bestmove a1a8"},
+      {"go wtime 0 btime 1000", "bestmove a1a2"},
+  };
+  Engine e(program());
+  start(e);
+  for (const auto& c : cases) {
+    std::vector<Info> infos;
+    EXPECT_EQ(search(e, mateInOne, c.go, &infos, 5000), c.best) << c.go;
+  }
+  // In a position without a quick mate the iterations go on: more than the first, and out
+  // by the move time plus a generous margin for a loaded machine.
+  std::vector<Info> infos;
+  const double t0 = now();
+  search(e, "position startpos", "go movetime 10", &infos, 5000);
+  const double t = now() - t0;
+  EXPECT_GE(infos.size(), std::getenv("VARN_SANITIZED") ? 1u : 2u);
+  EXPECT_LT(t, 0.01 + (std::getenv("VARN_SANITIZED") ? 0.5 : 0.2));
+  quit(e);
+}
+
+// "stop" and "quit" written together, as client libraries close an analysis: the lines act
+// in the order sent, so the answer to the stop comes before the exit.
+TEST_P(Search, StopThenQuitAnswersBeforeTheExit) {
+  for (const char* go : {"go infinite", "go ponder", "go movetime 5000"}) {
+    Engine e(program());
+    start(e);
+    e.send("position startpos");
+    e.send(go);
+    EXPECT_FALSE(e.waitFor("bestmove", nullptr, nullptr, 300)) << go;
+    e.sendRaw("stop\nquit\n");
+    EXPECT_TRUE(e.waitFor("bestmove", nullptr, nullptr, 3000)) << go;
+    EXPECT_EQ(e.wait(2000), 0) << go;
+  }
+}
+
 TEST_P(Search, StopInsideAnIterationKeepsTheFinishedIterationsReply) {
   // The search reads one input line every 65536 node entries, so 28 empty lines after the
   // "go" put the "stop" at a fixed point of the search: inside iteration 12, after it has

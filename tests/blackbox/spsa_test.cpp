@@ -12,21 +12,10 @@
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string err;
-};
-
-Outcome spsa(const bb::TempDir& dir, std::vector<std::string> args) {
+bb::ToolOutcome spsa(const bb::TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), "spsa");
   args.push_back(bb::programPath("varn64"));
-  bb::Engine e(bb::programPath("varn-tool"), args, dir.path());
-  EXPECT_TRUE(e.started()) << e.error();
-  e.closeStdin();
-  e.drainLines();
-  Outcome r{e.wait(120000), ""};
-  r.err = e.readStderr();
-  return r;
+  return bb::runToolIn(dir, args, 120000);
 }
 
 // The weight lines of a personality file ("name mg eg"), comments left out.
@@ -52,7 +41,7 @@ std::string loadReport(const std::string& file) {
 
 TEST(Spsa, AShortRunWritesAPersonalityAndResumes) {
   bb::TempDir dir;
-  const Outcome first = spsa(dir, {"-o", "out.txt", "-params", "pval,nmob.eg", "-iterations", "3", "-concurrency", "3",
+  const bb::ToolOutcome first = spsa(dir, {"-o", "out.txt", "-params", "pval,nmob.eg", "-iterations", "3", "-concurrency", "3",
                                    "-tc", "0.5+0.005", "-seed", "4", "-state", "state.txt", "-trace", "trace.txt"});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_NE(first.err.find("spsa: iteration 3 of 3, 6 games"), std::string::npos) << first.err;
@@ -74,9 +63,9 @@ TEST(Spsa, AShortRunWritesAPersonalityAndResumes) {
   EXPECT_EQ(dir.read("trace.txt").substr(0, 50), "iteration nmob.eg pval.mg pval.eg\n0 50 850 1150\n3 ");
 
   // Resumed for a fourth pair; the list, clock and seed come from the state.
-  const Outcome refused = spsa(dir, {"-o", "out2.txt", "-resume", "state.txt", "-seed", "5"});
+  const bb::ToolOutcome refused = spsa(dir, {"-o", "out2.txt", "-resume", "state.txt", "-seed", "5"});
   EXPECT_EQ(refused.status, 2) << refused.err;
-  const Outcome resumed = spsa(dir, {"-o", "out2.txt", "-resume", "state.txt", "-iterations", "4"});
+  const bb::ToolOutcome resumed = spsa(dir, {"-o", "out2.txt", "-resume", "state.txt", "-iterations", "4"});
   ASSERT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_NE(resumed.err.find("iterations 4 to 4"), std::string::npos) << resumed.err;
   EXPECT_NE(dir.read("state.txt").find("\napplied 4\ngames "), std::string::npos) << dir.read("state.txt");
@@ -103,7 +92,7 @@ TEST(Spsa, CtrlCKeepsTheState) {
   EXPECT_EQ(weightLines(dir.read("out.txt")).size(), 43u);
 
   // The state goes on from where it stopped.
-  const Outcome resumed = spsa(dir, {"-o", "out.txt", "-resume", "state.txt", "-iterations", "2"});
+  const bb::ToolOutcome resumed = spsa(dir, {"-o", "out.txt", "-resume", "state.txt", "-iterations", "2"});
   EXPECT_EQ(resumed.status, 0) << resumed.err;
 }
 

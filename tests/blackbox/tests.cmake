@@ -12,6 +12,7 @@ add_executable(blackbox_tests
   ${CMAKE_CURRENT_LIST_DIR}/tune_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spsa_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_inputs_test.cpp
 )
 # The match test reads the PGN it makes back with the engine library and the tool's rules.
 target_link_libraries(blackbox_tests PRIVATE GTest::gtest GTest::gtest_main varn_tool_core)

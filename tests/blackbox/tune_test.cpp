@@ -19,20 +19,9 @@ const char* const NAMES[43] = {
 
 const std::string POSITIONS = std::string(VARN_TEST_DATA) + "/tune/positions.txt";
 
-struct Outcome {
-  int status;
-  std::string err;
-};
-
-Outcome tune(const bb::TempDir& dir, std::vector<std::string> args) {
+bb::ToolOutcome tune(const bb::TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), "tune");
-  bb::Engine e(bb::programPath("varn-tool"), args, dir.path());
-  EXPECT_TRUE(e.started()) << e.error();
-  e.closeStdin();
-  e.drainLines();
-  Outcome r{e.wait(60000), ""};
-  r.err = e.readStderr();
-  return r;
+  return bb::runToolIn(dir, args);
 }
 
 // The number after `key` in the file's comment lines.
@@ -94,7 +83,7 @@ std::string weightLine(const std::string& file, const std::string& name) {
 TEST(Tune, HeldNumbersKeepTheirStartingValues) {
   bb::TempDir dir;
   ASSERT_EQ(tune(dir, {"-o", "free.txt", "-seed", "7", POSITIONS}).status, 0);
-  const Outcome held = tune(dir, {"-o", "held.txt", "-seed", "7", "-hold", "pval,nmob.eg,isoo.mg", POSITIONS});
+  const bb::ToolOutcome held = tune(dir, {"-o", "held.txt", "-seed", "7", "-hold", "pval,nmob.eg,isoo.mg", POSITIONS});
   ASSERT_EQ(held.status, 0) << held.err;
   const std::string free = dir.read("free.txt"), kept = dir.read("held.txt");
   // Free, the fit moves these numbers; held, they stay at the defaults.
@@ -130,7 +119,7 @@ TEST(Tune, RefusesBadCommandLinesAndInputs) {
       {{"-o", "x.txt", "-hold", "pval,pawn", POSITIONS}, 2, "-hold: \"pawn\" is not a weight"},
   };
   for (const auto& c : cases) {
-    const Outcome r = tune(dir, c.args);
+    const bb::ToolOutcome r = tune(dir, c.args);
     EXPECT_EQ(r.status, c.status) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }

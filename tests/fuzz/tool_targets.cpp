@@ -5,6 +5,7 @@
 // engine can play, every line number inside the text.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,9 +17,8 @@
 #include "movegen/movegen.h"
 #include "tests/fuzz/support.h"
 #include "tests/fuzz/targets.h"
-// The readers alone, not their rooms' headers: the chess room's rules declare a legalMoves
-// of their own beside the engine's perft one used here.
 #include "tools/varn-tool/chess/pgn.h"
+#include "tools/varn-tool/chess/rules.h"
 #include "tools/varn-tool/match/openings.h"
 #include "tools/varn-tool/tuning/labels.h"
 
@@ -36,7 +36,7 @@ int lineCount(std::string_view text) {
 
 bool isLegal(const Position& pos, Move m) {
   Move legal[PERFT_MOVE_BUFFER];
-  int n = legalMoves(pos, legal);
+  int n = fuzz::legalMoves(pos, legal);  // qualified: the tool's rules.h has one of the same name
   for (int i = 0; i < n; i++)
     if ((legal[i] & 0xffff) == (m & 0xffff)) return true;
   return false;
@@ -128,14 +128,18 @@ int openingText(const std::uint8_t* data, std::size_t size) {
     readFen(line[0], opening.fen.empty() ? START_FEN : opening.fen.c_str());
     checkPosition(line[0]);
     int ply = 0;
+    // The FEN's count of plies without a capture or pawn move (the reader writes six fields).
+    const std::string& fen = opening.fen;
+    int quiet = fen.empty() ? 0 : std::atoi(fen.c_str() + fen.rfind(' ', fen.rfind(' ') - 1));
     for (const std::string& move : opening.moves) {
       FUZZ_CHECK(move.find('\0') == std::string::npos);
       FUZZ_CHECK(textToMove(line[ply], line[ply + 1], move.c_str()));
       FUZZ_CHECK(positionPlayable(line[ply + 1]));
+      quiet = quietAfter(quiet, line[ply + 1], line[ply + 1].last);
       ply++;
     }
-    Move legal[PERFT_MOVE_BUFFER];
-    FUZZ_CHECK(legalMoves(line[ply], legal) > 0);
+    // A game can start from it: the runner would not end it before the first move.
+    FUZZ_CHECK(rulesVerdict(line, ply, quiet) == Verdict::Playing);
   }
   checkErrors(read.errors, lines);
   return 0;

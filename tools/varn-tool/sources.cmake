@@ -4,6 +4,7 @@
 # latency), and main.cpp, the table of subcommands.
 set(VARN_TOOL_SOURCES
   tools/varn-tool/main.cpp
+  tools/varn-tool/arguments.cpp
   tools/varn-tool/commands/perft.cpp
   tools/varn-tool/commands/eval.cpp
   tools/varn-tool/commands/book.cpp
@@ -28,6 +29,7 @@ set(VARN_TOOL_CORE_SOURCES
   tools/varn-tool/chess/pgn.cpp
   tools/varn-tool/chess/rules.cpp
   tools/varn-tool/chess/pgnwrite.cpp
+  tools/varn-tool/chess/utf8.cpp
   tools/varn-tool/match/openings.cpp
   tools/varn-tool/stats/elo.cpp
   tools/varn-tool/tuning/labels.cpp

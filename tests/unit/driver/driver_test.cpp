@@ -148,7 +148,7 @@ TEST(GoCommand, ReadsTheClockAndIncrementOfTheSideToMove) {
 }
 
 // The time by which the answer must be out: the side's clock or the move time less 1 % (at
-// least 10 ms), whichever rule sets the budget; and with a short clock, instead of the 5 ms
+// least 10 ms, but for a move time at most a fifth of it), whichever rule sets the budget; and with a short clock, instead of the 5 ms
 // floor that would eat it up, a budget that keeps time in hand for the moves to come.
 TEST(ComputeLimits, AnswerLimitAndShortClocks) {
   auto go = [](double wt, double bt, double mt = 0, int depth = 0, double inc = 0) {
@@ -173,6 +173,8 @@ TEST(ComputeLimits, AnswerLimitAndShortClocks) {
       {"0.2 s with an increment is not short", go(0.2, 0.2, 0, 0, 0.01), WHITE, 0.19, 0.009 + 0.19 / 30},
       {"empty clock: answer at once", go(0, 0), WHITE, -0.01, 0},
       {"movetime less its reserve", go(-1, -1, 0.5), WHITE, 0.49, 0.5},
+      {"a short movetime keeps four fifths", go(-1, -1, 0.01), WHITE, 0.008, 0.01},
+      {"the fifth stops at the 10 ms reserve", go(-1, -1, 0.05), WHITE, 0.04, 0.05},
       {"movetime and a shorter clock", go(0.2, 0.2, 0.5), WHITE, 0.19, 0.5},
       {"a depth search is bound by the clock too", go(1, 1, 0, 8), WHITE, 0.99, 31622400.0},
       {"no clock for the side to move: no limit", go(1, -1), BLACK, NO_ANSWER_LIMIT, 0.005},
@@ -182,6 +184,12 @@ TEST(ComputeLimits, AnswerLimitAndShortClocks) {
     EXPECT_NEAR(l.answerWithin, c.within, 1e-9) << c.what;
     EXPECT_NEAR(l.budget, c.budget, 1e-9) << c.what;
   }
+  // The time left itself, no reserve taken off: only a search started after it has nothing
+  // to search with.
+  EXPECT_EQ(computeLimits(go(0.03, 1), WHITE).timeLeft, 0.03);
+  EXPECT_EQ(computeLimits(go(0.2, 0.2, 0.5), WHITE).timeLeft, 0.2);
+  EXPECT_EQ(computeLimits(go(-1, -1, 0.002), WHITE).timeLeft, 0.002);
+  EXPECT_EQ(computeLimits(go(1, -1), BLACK).timeLeft, NO_ANSWER_LIMIT);
   GoValues infinite = go(1, 1);
   infinite.infinite = true;
   EXPECT_EQ(computeLimits(infinite, WHITE).answerWithin, NO_ANSWER_LIMIT);

@@ -118,6 +118,7 @@ TEST(PeriodicCheck, DeadlineAndStopWithAndWithoutPondering) {
     bool ponder, deadlinePassed, stopSent;
     std::uint32_t tick;  // tickCount after the entry
     bool returns, aborts;
+    bool firstIteration = false;  // the search's first iteration has not finished yet
   } cases[] = {
       {false, true, false, 0x30000, true, true},
       {true, true, false, 0x30000, false, false},   // no deadline while pondering
@@ -126,9 +127,12 @@ TEST(PeriodicCheck, DeadlineAndStopWithAndWithoutPondering) {
       {false, true, false, 0x30400, true, true},    // the clock is read every 1024 entries...
       {false, false, true, 0x30400, false, false},  // ...the input only every 65536
       {false, true, false, 0x30401, false, false},  // nothing between the marks
+      {false, true, false, 0x30400, false, false, true},  // the first iteration is searched whole...
+      {false, false, true, 0x30000, true, true, true},    // ...unless "stop" comes
   };
   for (const auto& c : cases) {
     abortSearch = 0;
+    firstIterationDone = !c.firstIteration;
     ponderMode = c.ponder;
     hardDeadline = clockNow() + (c.deadlinePassed ? -1.0 : 1000.0);
     if (c.stopSent) sendInput("stop\n");
@@ -507,12 +511,13 @@ TEST(Iterate, AnInterruptedSearchAnswersLegalMovesOnly) {
 }
 
 TEST(Iterate, SearchStoppedBeforeItsFirstIterationAnswersALegalMove) {
-  // With no time at all the first periodic check (forced here to come at the root's entry)
+  // A "stop" read at the first periodic check (forced here to come at the root's entry)
   // ends the search before iteration 1 has finished. The answer must be a move of this
   // position, not the one left over from an earlier search.
   freshSearchState();
   Position root = rootOf("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
   std::strcpy(bestMoveText, "e1g1");
+  sendInput("stop\n");
   tickCount = 0xffff;
   const std::uint64_t nodesBefore = nodeCount;
   iterateCaught(root, 5, 0.0);
@@ -520,6 +525,29 @@ TEST(Iterate, SearchStoppedBeforeItsFirstIterationAnswersALegalMove) {
   EXPECT_EQ(nodeCount, nodesBefore);
   // Black's first legal move in generator order: the king's move to the lowest square.
   EXPECT_STREQ(bestMoveText, "e8d7");
+}
+
+TEST(Iterate, NoBudgetStillSearchesTheFirstIteration) {
+  // A budget of 0 with both deadlines passed: the deadlines count only from the end of the
+  // first iteration, so that iteration is searched and reported, and the search ends by the
+  // first clock look after it (at most 1024 node entries later; the time rules may end it
+  // between iterations first). With the clock itself gone
+  // the answer is the first legal move, unsearched.
+  freshSearchState();
+  Position root = rootOf("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+  tickCount = 0x3ff;  // a clock look at the root's entry
+  answerDeadline = monotonicNow() - 1;
+  std::string out = iterateCaught(root, 99, 0.0);
+  EXPECT_NE(out.find("info depth 1 "), std::string::npos) << out;
+  EXPECT_LE(nodeCount, 2048u) << out;
+
+  const char* mateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+  root = rootOf(mateInOne);
+  clockGoneAt = monotonicNow() - 1;
+  out = iterateCaught(root, 5, 0.0);
+  EXPECT_EQ(out.find("info depth"), std::string::npos) << out;
+  EXPECT_NE(out.find("bestmove a1a2"), std::string::npos) << out;
+  answerDeadline = clockGoneAt = 1e300;
 }
 
 // ---------------------------------------------------------------------------------------

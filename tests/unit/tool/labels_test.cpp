@@ -29,7 +29,7 @@ TEST(LabelledPositions, ReadsTheCommonFormsOfAResult) {
       {"8/8/8/8/8/8/8/8 w - - [0.5]", -1},
       {"just some words; 1", -1},
   };
-  std::string text = "# a comment line\n\n";
+  std::string text = "\xEF\xBB\xBF# a comment line, after the byte-order mark an editor may write\n\n";
   int expected = 0;
   for (const auto& c : cases) {
     text += c.line + "\n";

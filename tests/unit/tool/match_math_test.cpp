@@ -21,11 +21,41 @@ TEST(Elo, EstimateAndInterval) {
   EXPECT_DOUBLE_EQ(even.elo, 0);
   EXPECT_NEAR(even.low, -even.high, 1e-9);
 
-  // Every game won: no finite upper bound; no games: no bound at all.
-  EXPECT_TRUE(std::isinf(eloEstimate({5, 0, 0}).elo));
-  EXPECT_TRUE(std::isinf(eloEstimate({}).margin()));
-  EXPECT_TRUE(std::isinf(eloEstimate({0, 0, 7}).margin()));  // both bounds -inf
+  // A one-sided score has no estimate, only the exact interval's far end: seven losses,
+  // 1 - 0.025^(1/7) = 0.40962, -400 log10(1/0.40962 - 1) = -63.5 Elo; twenty wins,
+  // 0.025^(1/20) = 0.83157, +277.4 Elo.
+  const EloEstimate lost = eloEstimate({0, 0, 7});
+  EXPECT_TRUE(std::isinf(lost.elo) && lost.elo < 0 && std::isinf(lost.low));
+  EXPECT_NEAR(lost.high, -63.5, 0.05);
+  const EloEstimate won = eloEstimate({20, 0, 0});
+  EXPECT_TRUE(std::isinf(won.elo) && won.elo > 0 && std::isinf(won.high));
+  EXPECT_NEAR(won.low, 277.4, 0.05);
   EXPECT_NEAR(scoreOfElo(eloOfScore(0.3)), 0.3, 1e-12);
+}
+
+// What the summary and the progress line print, for every shape of result: nowhere an
+// infinity, and a reason where there is no estimate.
+TEST(Elo, TextsOfEveryShapeOfResult) {
+  const struct {
+    Score score;
+    const char* summary;
+    const char* brief;
+  } cases[] = {
+      {{60, 20, 20}, "+147.2 +- 66.0 (95 %: +86.2 to +218.3)", "+147.2 +- 66"},
+      {{30, 40, 30}, "+0.0 +- 53.2 (95 %: -53.2 to +53.2)", "+0.0 +- 53"},
+      // +0 =1 -9: mean 0.05 (-511.5), standard error 0.0474; the interval's upper end
+      // 0.1430 is -311.1, its lower one lies past a score of 0.
+      {{0, 1, 9}, "-511.5 (95 %: below -311.1)", "-511.5 (95 %: below -311.1)"},
+      {{1, 0, 1}, "+0.0 (95 %: unbounded)", "+0.0 (95 %: unbounded)"},
+      {{0, 0, 7}, "below -63.5 (95 %; every game lost: a one-sided score gives no estimate)", "below -63.5 (95 %)"},
+      {{20, 0, 0}, "above +277.4 (95 %; every game won: a one-sided score gives no estimate)", "above +277.4 (95 %)"},
+      {{}, "not known (no games)", "?"},
+  };
+  for (const auto& c : cases) {
+    const EloEstimate e = eloEstimate(c.score);
+    EXPECT_EQ(eloSummary(e), c.summary);
+    EXPECT_EQ(eloBrief(e), c.brief);
+  }
 }
 
 TEST(Sprt, LogLikelihoodRatioAndDecisions) {

@@ -10,7 +10,7 @@ namespace {
 
 TEST(Openings, ReadsMoveListsFensAndComments) {
   const OpeningSet set = readOpenings(
-      "# a comment line\n"
+      "\xEF\xBB\xBF# a comment line, after the byte-order mark an editor may write\n"
       "\n"
       "e2e4 e7e5 g1f3   # the king's knight\r\n"
       "\t d2d4 d7d5 \n"
@@ -67,6 +67,36 @@ TEST(Openings, MalformedLinesAreReportedAndSkipped) {
   for (int i = 0; i < badLines; ++i) {
     EXPECT_EQ(set.errors[i].line, 2 * i + 1) << set.errors[i].message;
     EXPECT_FALSE(set.errors[i].message.empty());
+  }
+}
+
+// Openings the match runner would end before the first move, each named by the rule that
+// ends it, beside the same rules just not yet met.
+TEST(Openings, GamesAlreadyOverAreSkipped) {
+  const struct {
+    const char* line;
+    const char* message;  // null: a usable opening
+  } cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 100 60", "fifty moves without a capture or pawn move"},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 60 moves e1d1", "fifty moves without a capture or pawn move"},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 60", nullptr},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 60 moves e2e3 e8d8", nullptr},  // the pawn move starts the count again
+      {"4k3/8/8/8/8/8/8/4K3 w - -", "neither side can mate"},
+      {"4k3/8/8/8/8/8/8/4KB2 b - - 0 1", "neither side can mate"},
+      {"g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", "the position has occurred three times"},
+      {"g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1", nullptr},
+      {"f2f3 e7e5 g2g4 d8h4", "mate"},
+      {"k7/8/1Q6/8/8/8/8/K7 b - -", "stalemate"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const OpeningSet set = readOpenings(c.line);
+    if (c.message) {
+      ASSERT_EQ(set.errors.size(), 1u);
+      EXPECT_EQ(set.errors[0].message, std::string("the game is already over: ") + c.message);
+    } else {
+      EXPECT_TRUE(set.errors.empty()) << set.errors[0].message;
+    }
   }
 }
 

@@ -124,6 +124,30 @@ TEST(Pgn, ReportsEachBrokenGameAndGoesOn) {
   EXPECT_TRUE(readPgn("").games.empty());
 }
 
+// What editors and other programs write around the moves: a byte-order mark before the
+// first tag (or the first move), and NAGs glued to the move before them.
+TEST(Pgn, ReadsAByteOrderMarkAndGluedNags) {
+  const struct {
+    const char* text;
+    std::size_t moves;
+  } cases[] = {
+      {"\xEF\xBB\xBF[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n", 2},
+      {"\xEF\xBB\xBF" "1. e4 e5 2. Nf3 *", 3},
+      {"1. e4$1 e5$2 2. Nf3$14 Nc6 *", 4},
+      {"1. e4!$1 e5?$2 (1... c5$3 2. Nf3) 2. d4$10$32 *", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const PgnText t = readPgn(c.text);
+    EXPECT_TRUE(t.errors.empty()) << t.errors[0].message;
+    ASSERT_EQ(t.games.size(), 1u);
+    EXPECT_EQ(t.games[0].number, 1);
+    EXPECT_EQ(t.games[0].moves.size(), c.moves);
+  }
+  // Only at the very start is it a mark; elsewhere it is bytes no move is made of.
+  EXPECT_EQ(readPgn("1. e4 \xEF\xBB\xBF e5 *").errors.size(), 1u);
+}
+
 TEST(Pgn, ResolvesSanAgainstTheLegalMoves) {
   const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   // Knights on b1 and f3 both reach d2; rooks on a1 and a5 both reach a3; a pawn on e7 with

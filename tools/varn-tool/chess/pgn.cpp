@@ -4,6 +4,7 @@
 #include "tools/varn-tool/chess/pgn.h"
 
 #include "tools/varn-tool/chess/sanread.h"
+#include "tools/varn-tool/chess/utf8.h"
 
 double resultOfText(std::string_view text) {
   if (text == "1-0") return 1;
@@ -16,8 +17,10 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// A NAG starts a token of its own even when it is glued to the move before it ("e4$1").
 bool endsToken(char c) {
-  return isBlank(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == '[' || c == ']' || c == ';';
+  return isBlank(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == '[' || c == ']' || c == ';' ||
+         c == '$';
 }
 
 // Tokens of the movetext that stand for no move: annotations written as text ("+-", "=",
@@ -232,4 +235,4 @@ class Reader {
 
 }  // namespace
 
-PgnText readPgn(std::string_view text) { return Reader(text).run(); }
+PgnText readPgn(std::string_view text) { return Reader(withoutByteOrderMark(text)).run(); }

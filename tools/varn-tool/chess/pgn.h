@@ -4,10 +4,11 @@
 // What is read: any number of games, each an optional tag section ([Name "value"], with \"
 // and \\ escapes) and its movetext. Movetext holds move numbers ("12." and "12..."), moves
 // in SAN (see sanToMove), comments ({...} and ; to the end of the line), variations in
-// parentheses (nested, skipped), numeric annotation glyphs ($n) and marks (!, ?, !?, ...),
-// and ends with a result: 1-0, 0-1, 1/2-1/2 or *. A line starting with % is an escape line
-// and is ignored. A game whose movetext is cut short by the next tag section, or by the end
-// of the text, takes its result from its Result tag.
+// parentheses (nested, skipped), numeric annotation glyphs ($n, a token of its own even when
+// glued to the move before it: "e4$1") and marks (!, ?, !?, ...), and ends with a result:
+// 1-0, 0-1, 1/2-1/2 or *. A line starting with % is an escape line and is ignored. A game
+// whose movetext is cut short by the next tag section, or by the end of the text, takes its
+// result from its Result tag. A UTF-8 byte-order mark before the text is skipped.
 //
 // A game with a FEN tag starts from that position (a SetUp tag is not required).
 // A game that cannot be read (a move that is not legal, a bad FEN, a broken tag) is

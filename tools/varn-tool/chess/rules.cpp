@@ -62,6 +62,19 @@ bool deadPosition(const Position& pos) {
   return !knights && (!(bishops & DARK) || !(bishops & ~DARK));
 }
 
+Verdict rulesVerdict(const Position* line, int ply, int quiet) {
+  const Position& pos = line[ply];
+  Move moves[LEGAL_MOVE_BUFFER];
+  if (legalMoves(pos, moves) == 0) return pos.incheck ? Verdict::Mate : Verdict::Stalemate;
+  // Only the positions since the last capture or pawn move, with the same side to move.
+  int seen = 0;
+  for (int k = ply; k >= 0 && k >= ply - quiet; k -= 2) seen += line[k].key == pos.key;
+  if (seen >= 3) return Verdict::Repetition;
+  if (quiet >= 100) return Verdict::FiftyMoves;
+  if (deadPosition(pos)) return Verdict::DeadPosition;
+  return Verdict::Playing;
+}
+
 int materialPoints(const Position& pos, int colour) {
   const Bitboard* p = pos.pieces[colour & 1];
   return popCount(p[PAWN]) + 3 * popCount(p[KNIGHT] | p[BISHOP]) + 5 * popCount(p[ROOK]) +

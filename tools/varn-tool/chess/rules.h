@@ -29,5 +29,20 @@ bool playMove(const Position& pos, Position& next, Move m);
 // bishops only (any number, both sides) all standing on squares of one colour.
 bool deadPosition(const Position& pos);
 
+// What the rules say of the position line[ply] of a game whose positions are line[0..ply],
+// each made from the one before, with `quiet` plies since the last capture or pawn move
+// (those the starting FEN counts included): the first that holds of no legal move (mate or
+// stalemate), the third occurrence of the position (same side to move, castling rights and
+// en-passant square), fifty moves of each side without a capture or pawn move, and a dead
+// position. The match runner asks before every move, and the opening reader asks of the
+// position an opening reaches, so that no game starts already over.
+enum class Verdict { Playing, Mate, Stalemate, Repetition, FiftyMoves, DeadPosition };
+Verdict rulesVerdict(const Position* line, int ply, int quiet);
+
+// The count of plies without a capture or pawn move after the move m made `next`.
+inline int quietAfter(int quiet, const Position& next, Move m) {
+  return next.movedPiece == PAWN || next.capturedPiece || moveKind(m) == KIND_EP ? 0 : quiet + 1;
+}
+
 // Material in pawn units (pawn 1, knight and bishop 3, rook 5, queen 9) of one colour.
 int materialPoints(const Position& pos, int colour);

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/match/match.h"
 #include "tools/varn-tool/tool.h"
 
@@ -136,11 +139,22 @@ BenchResult runBench(const std::string& program, const std::vector<BenchPosition
   return r;
 }
 
+// The bench positions: the source tree's file above build/, else the copy an installed
+// varn-tool finds beside its own folder (make install's PREFIX/bin and PREFIX/share/varn,
+// the Debian package's /usr/games and /usr/share/games/varn).
+std::string defaultPositions() {
+  const char* const places[] = {"../tests/data/search/bench.txt", "../share/varn/bench.txt",
+                                "../share/games/varn/bench.txt"};
+  for (const char* place : places)
+    if (access(besideTool(place).c_str(), R_OK) == 0) return besideTool(place);
+  return besideTool(places[0]);
+}
+
 int benchUsage() {
   std::fprintf(stderr,
                "usage: varn-tool bench [-f POSITIONS] [-personality FILE] [-v] [ENGINE...]\n"
                "  POSITIONS  lines of \"FEN ; depth\" (default: tests/data/search/bench.txt of the\n"
-               "             source tree above varn-tool)\n"
+               "             source tree above varn-tool, or the installed share/varn/bench.txt)\n"
                "  FILE       a personality file each engine loads before the first search\n"
                "  ENGINE     engine programs (default: varn64 and varn32 beside varn-tool)\n");
   return 2;
@@ -149,23 +163,28 @@ int benchUsage() {
 }  // namespace
 
 int toolBench(int argc, char** argv) {
-  std::string file = besideTool("../tests/data/search/bench.txt");
+  std::string file = defaultPositions();
   std::string personality;
   bool verbose = false;
   std::vector<std::string> programs;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-f") == 0) {
-      if (i + 1 >= argc) return benchUsage();
-      file = argv[++i];
-    } else if (std::strcmp(argv[i], "-personality") == 0) {
-      if (i + 1 >= argc) return benchUsage();
-      personality = argv[++i];
-    } else if (std::strcmp(argv[i], "-v") == 0) {
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
+    bool ok = true;
+    if (a == "-f") {
+      ok = args.nextText(file);
+    } else if (a == "-personality") {
+      ok = args.nextText(personality);
+    } else if (a == "-v") {
       verbose = true;
-    } else if (argv[i][0] == '-') {
+    } else if (a[0] == '-') {
+      std::fprintf(stderr, "varn-tool bench: unknown option %s\n", a.c_str());
       return benchUsage();
     } else {
-      programs.push_back(argv[i]);
+      programs.push_back(a);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "varn-tool bench: bad or missing value for %s\n", a.c_str());
+      return benchUsage();
     }
   }
   if (programs.empty()) programs = {besideTool("varn64"), besideTool("varn32")};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eval/evaltables.h"
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/tool.h"
 
 namespace {
@@ -75,25 +76,27 @@ int evaluateOne(const std::string& fen) {
 
 int toolEval(int argc, char** argv) {
   std::vector<std::string> fens;
-  for (int i = 0; i < argc; i++) {
-    if (std::strcmp(argv[i], "-personality") == 0) {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "varn-tool eval: -personality needs a file name\n");
+  // Anything but -personality is FEN text, a lone "-" (no castling, no en passant) included.
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
+    if (a == "-personality") {
+      std::string file;
+      if (!args.nextText(file)) {
+        std::fprintf(stderr, "varn-tool eval: bad or missing value for -personality\n"
+                             "usage: varn-tool eval [-personality FILE] [FEN]\n");
         return 2;
       }
-      const char* file = argv[++i];
-      FILE* f = std::fopen(file, "r");
+      FILE* f = std::fopen(file.c_str(), "r");
       if (f == nullptr) {
-        std::fprintf(stderr, "varn-tool eval: cannot read personality file %s\n", file);
+        std::fprintf(stderr, "varn-tool eval: cannot read personality file %s\n", file.c_str());
         return 2;
       }
       std::fclose(f);
-      loadPersonality(file);
-    } else if (std::strchr(argv[i], '/') != nullptr || fens.empty()) {
-      fens.emplace_back(argv[i]);
+      loadPersonality(file.c_str());
+    } else if (a.find('/') != std::string::npos || fens.empty()) {
+      fens.push_back(a);
     } else {
-      fens.back() += ' ';
-      fens.back() += argv[i];
+      fens.back() += ' ' + a;
     }
   }
   if (fens.empty()) fens.emplace_back("");

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "eval/evaltables.h"
+#include "tools/varn-tool/arguments.h"
+#include "tools/varn-tool/chess/chess.h"
 #include "tools/varn-tool/tool.h"
 
 namespace {
@@ -75,18 +77,25 @@ void printTable(const WeightSet& file, const WeightSet& ref) {
 // shows how a weight moved, not how it compares with other weights. The numbers beside the
 // bars give the exact values and the change.
 
+// A file name is any bytes; the chart is XML in UTF-8. Markup characters become entities,
+// and a byte that does not start a character XML allows (a control character, a byte that
+// is not UTF-8, a truncated or overlong sequence) is shown as \xNN, so that the name stays
+// recognisable and the chart always parses.
 std::string xmlEscaped(const std::string& s) {
   std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Control characters are not allowed in XML 1.0 text.
-        if (static_cast<unsigned char>(c) < 0x20) out += '?';
-        else out += c;
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (c == '&' || c == '<' || c == '>' || c == '"') {
+      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
+      i++;
+    } else if (const std::size_t length = xmlCharLength(s, i)) {
+      out.append(s, i, length);
+      i += length;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+      out += hex;
+      i++;
     }
   }
   return out;
@@ -220,14 +229,19 @@ int toolPersonality(int argc, char** argv) {
   const char* files[2] = {nullptr, nullptr};
   const char* svg = nullptr;
   int fileCount = 0;
-  for (int i = 0; i < argc; i++) {
-    if (std::strcmp(argv[i], "-svg") == 0) {
-      if (i + 1 >= argc || svg != nullptr) return personalityUsage();
-      svg = argv[++i];
-    } else if (argv[i][0] == '-' || fileCount == 2) {
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
+    if (a == "-svg") {
+      if (svg != nullptr) return personalityUsage();
+      svg = args.nextValue();
+      if (svg == nullptr) {
+        std::fprintf(stderr, "varn-tool personality: bad or missing value for -svg\n");
+        return personalityUsage();
+      }
+    } else if (a[0] == '-' || fileCount == 2) {
       return personalityUsage();
     } else {
-      files[fileCount++] = argv[i];
+      files[fileCount++] = argv[args.at];
     }
   }
   if (fileCount == 0) return personalityUsage();

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/chess/chess.h"
 #include "tools/varn-tool/match/engine_pipe.h"
 #include "tools/varn-tool/match/match.h"
@@ -57,13 +58,6 @@ struct Tally {
   double lowestLeft[2] = {1e9, 1e9};
   double longestMove[2] = {0, 0};
 };
-
-std::string eloText(double e) {
-  if (std::isinf(e)) return e > 0 ? "+inf" : "-inf";
-  char t[32];
-  std::snprintf(t, sizeof t, "%+.1f", e + 0.0);  // + 0.0: an even score is +0.0, not -0.0
-  return t;
-}
 
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -146,11 +140,10 @@ void addGame(Tally& t, const GameRecord& r) {
 
 std::string progressText(const RunOptions& o, const Tally& t, double elapsed) {
   const int n = t.score.games();
-  const EloEstimate e = eloEstimate(t.score);
   char text[256];
-  std::snprintf(text, sizeof text, "%d/%d games, +%d =%d -%d (%.1f %%), Elo %s +- %.0f", n, o.games, t.score.wins,
+  std::snprintf(text, sizeof text, "%d/%d games, +%d =%d -%d (%.1f %%), Elo %s", n, o.games, t.score.wins,
                 t.score.draws, t.score.losses, 100.0 * (t.score.wins + 0.5 * t.score.draws) / std::max(n, 1),
-                eloText(e.elo).c_str(), e.margin());
+                eloBrief(eloEstimate(t.score)).c_str());
   std::string s = text;
   if (o.sprtOn) {
     std::snprintf(text, sizeof text, ", LLR %.2f (%.2f, %.2f)", o.sprt.llr(t.score), o.sprt.lowerBound(),
@@ -166,7 +159,6 @@ std::string progressText(const RunOptions& o, const Tally& t, double elapsed) {
 void printSummary(const MatchSettings& m, const RunOptions& o, const Tally& t, double elapsed, int sprtDecision) {
   const Score& s = t.score;
   const int n = s.games();
-  const EloEstimate e = eloEstimate(s);
   std::printf("%s: %d games%s, %s against %s at %s, %s\n", o.label, n,
               sprtDecision ? " (stopped by the SPRT)" : interruptedBy ? " (interrupted)" : "",
               m.engines[0].name.c_str(), m.engines[1].name.c_str(), clockText(m).c_str(),
@@ -174,8 +166,7 @@ void printSummary(const MatchSettings& m, const RunOptions& o, const Tally& t, d
   std::printf("  %s: +%d =%d -%d, score %.1f of %d (%.1f %%), draws %.1f %%\n", m.engines[0].name.c_str(), s.wins,
               s.draws, s.losses, s.wins + 0.5 * s.draws, n, 100.0 * (s.wins + 0.5 * s.draws) / std::max(n, 1),
               100.0 * s.draws / std::max(n, 1));
-  std::printf("  Elo difference %s +- %.1f (95 %%: %s to %s)\n", eloText(e.elo).c_str(),
-              e.margin(), eloText(e.low).c_str(), eloText(e.high).c_str());
+  std::printf("  Elo difference %s\n", eloSummary(eloEstimate(s)).c_str());
   if (o.sprtOn)
     std::printf("  SPRT elo0 %g elo1 %g alpha %g beta %g: LLR %.2f (bounds %.2f, %.2f), %s\n", o.sprt.elo0,
                 o.sprt.elo1, o.sprt.alpha, o.sprt.beta, o.sprt.llr(s), o.sprt.lowerBound(), o.sprt.upperBound(),
@@ -397,64 +388,47 @@ int toolMatch(int argc, char** argv) {
   MatchSettings m;
   RunOptions o;
   std::vector<std::string> programs;
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto integer = [&](int& out, int low, int high) {
-      if (!hasValue) return false;
-      char* end = nullptr;
-      const long v = std::strtol(argv[++i], &end, 10);
-      if (*end || v < low || v > high) return false;
-      out = int(v);
-      return true;
-    };
-    auto real = [&](double& out) {
-      if (!hasValue) return false;
-      char* end = nullptr;
-      out = std::strtod(argv[++i], &end);
-      return !*end && std::isfinite(out);
-    };
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
     bool ok = true;
     if (a == "-games") {
-      ok = integer(o.games, 1, 1000000);
+      ok = args.nextInteger(o.games, 1, 1000000);
       o.gamesGiven = true;
     } else if (a == "-tc") {
-      ok = hasValue && parseClock(argv[++i], m);
+      const char* clock = args.nextValue();
+      ok = clock && parseClock(clock, m);
     } else if (a == "-depth") {
-      ok = integer(m.depth, 1, 100);
+      ok = args.nextInteger(m.depth, 1, 100);
     } else if (a == "-concurrency") {
-      ok = integer(o.concurrency, 1, 256);
+      ok = args.nextInteger(o.concurrency, 1, 256);
     } else if (a == "-personality1" || a == "-personality2") {
-      ok = hasValue;
-      if (ok) m.engines[a.back() - '1'].personality = argv[++i];
+      ok = args.nextText(m.engines[a.back() - '1'].personality);
     } else if (a == "-option1" || a == "-option2") {
-      ok = hasValue && parseOption(argv[++i], m.engines[a.back() - '1']);
+      const char* option = args.nextValue();
+      ok = option && parseOption(option, m.engines[a.back() - '1']);
     } else if (a == "-option") {
-      ok = hasValue && parseOption(argv[++i], m.engines[0]);
+      const char* option = args.nextValue();
+      ok = option && parseOption(option, m.engines[0]);
       if (ok) m.engines[1].options.push_back(m.engines[0].options.back());
     } else if (a == "-name1" || a == "-name2") {
-      ok = hasValue;
-      if (ok) m.engines[a.back() - '1'].name = argv[++i];
+      ok = args.nextText(m.engines[a.back() - '1'].name);
     } else if (a == "-openings") {
-      ok = hasValue;
-      if (ok) o.openingsPath = argv[++i];
+      ok = args.nextText(o.openingsPath);
     } else if (a == "-pgn") {
-      ok = hasValue;
-      if (ok) o.pgnPath = argv[++i];
+      ok = args.nextText(o.pgnPath);
     } else if (a == "-sprt") {
-      ok = real(o.sprt.elo0) && real(o.sprt.elo1) && o.sprt.elo0 < o.sprt.elo1;
+      ok = args.nextReal(o.sprt.elo0) && args.nextReal(o.sprt.elo1) && o.sprt.elo0 < o.sprt.elo1;
       o.sprtOn = true;
     } else if (a == "-alpha") {
-      ok = real(o.sprt.alpha) && o.sprt.alpha > 0 && o.sprt.alpha < 0.5;
+      ok = args.nextReal(o.sprt.alpha) && o.sprt.alpha > 0 && o.sprt.alpha < 0.5;
     } else if (a == "-beta") {
-      ok = real(o.sprt.beta) && o.sprt.beta > 0 && o.sprt.beta < 0.5;
+      ok = args.nextReal(o.sprt.beta) && o.sprt.beta > 0 && o.sprt.beta < 0.5;
     } else if (a == "-margin") {
-      ok = integer(m.marginMs, 0, 60000);
+      ok = args.nextInteger(m.marginMs, 0, 60000);
     } else if (a == "-maxplies") {
-      ok = integer(m.maxPlies, 1, MAX_PLIES_LIMIT);
+      ok = args.nextInteger(m.maxPlies, 1, MAX_PLIES_LIMIT);
     } else if (a == "-stderr") {
-      ok = hasValue;
-      if (ok) m.engineErrors = argv[++i];
+      ok = args.nextText(m.engineErrors);
     } else if (a == "-v") {
       o.verbose = true;
     } else if (a[0] == '-') {
@@ -503,29 +477,29 @@ int toolSelfplay(int argc, char** argv) {
   o.label = "selfplay";
   o.games = 2;
   std::vector<std::string> programs;
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto number = [&](int& out, int low, int high) {
-      if (i + 1 >= argc) return false;
-      out = std::atoi(argv[++i]);
-      return out >= low && out <= high;
-    };
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
     bool ok = true;
-    if (a == "-games")
-      ok = number(o.games, 1, 1000000);
-    else if (a == "-time")
-      ok = number(m.baseMs, 1, 1000000000);
-    else if (a == "-inc")
-      ok = number(m.incMs, 0, 10000000);
-    else if (a == "-plies")
-      ok = number(m.maxPlies, 1, MAX_PLIES_LIMIT);
-    else if (a == "-v")
+    if (a == "-games") {
+      ok = args.nextInteger(o.games, 1, 1000000);
+    } else if (a == "-time") {
+      ok = args.nextInteger(m.baseMs, 1, 1000000000);
+    } else if (a == "-inc") {
+      ok = args.nextInteger(m.incMs, 0, 10000000);
+    } else if (a == "-plies") {
+      ok = args.nextInteger(m.maxPlies, 1, MAX_PLIES_LIMIT);
+    } else if (a == "-v") {
       o.verbose = true;
-    else if (a[0] == '-')
-      ok = false;
-    else
+    } else if (a[0] == '-') {
+      std::fprintf(stderr, "varn-tool selfplay: unknown option %s\n", a.c_str());
+      return selfplayUsage();
+    } else {
       programs.push_back(a);
-    if (!ok) return selfplayUsage();
+    }
+    if (!ok) {
+      std::fprintf(stderr, "varn-tool selfplay: bad or missing value for %s\n", a.c_str());
+      return selfplayUsage();
+    }
   }
   if (programs.empty()) programs = {besideTool("varn64"), besideTool("varn32")};
   if (programs.size() != 2) return selfplayUsage();

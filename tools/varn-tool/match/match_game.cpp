@@ -41,6 +41,20 @@ const char* endingName(Ending e) {
 
 namespace {
 
+// The draws the rules decide, by Verdict (mate, which has a winner, is written out apart).
+const struct {
+  Ending ending;
+  const char* detail;
+} RULED_DRAWS[] = {
+    {Ending::Aborted, ""},  // Playing
+    {Ending::Mate, ""},
+    {Ending::Stalemate, "Draw by stalemate"},
+    {Ending::Repetition, "Draw by threefold repetition"},
+    {Ending::FiftyMoves, "Draw by the fifty-move rule"},
+    {Ending::DeadPosition, "Draw: neither side can mate"},
+};
+static_assert(sizeof RULED_DRAWS / sizeof RULED_DRAWS[0] == int(Verdict::DeadPosition) + 1);
+
 constexpr double START_TIMEOUT = 10.0;   // seconds for "uciok" and "readyok"
 constexpr double DEPTH_TIMEOUT = 120.0;  // seconds for a fixed-depth move
 
@@ -123,7 +137,7 @@ GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, c
       r.sans.push_back(sanText(line[ply], mv));
       playMove(line[ply], line[ply + 1], mv);
       const Position& next = line[ply + 1];
-      quiet = next.movedPiece == PAWN || next.capturedPiece || moveKind(mv) == KIND_EP ? 0 : quiet + 1;
+      quiet = quietAfter(quiet, next, mv);
       ++ply;
     }
     startBalance = materialPoints(line[ply], WHITE) - materialPoints(line[ply], BLACK);
@@ -146,28 +160,17 @@ GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, c
     // The position reached, adjudicated.
     {
       std::lock_guard<std::mutex> lock(libraryLock);
-      const Position& pos = line[ply];
-      Move moves[LEGAL_MOVE_BUFFER];
-      int seen = 0;
-      for (int k = ply; k >= 0 && k >= ply - quiet; k -= 2) seen += line[k].key == pos.key;
-      if (legalMoves(pos, moves) == 0) {
-        r.ending = pos.incheck ? Ending::Mate : Ending::Stalemate;
-        r.winner = pos.incheck ? 1 - mover : -1;
-        r.detail = pos.incheck ? std::string(colourName[colour ^ 1]) + " mates" : "Draw by stalemate";
-      } else if (seen >= 3) {
-        r.ending = Ending::Repetition;
-        r.detail = "Draw by threefold repetition";
-      } else if (quiet >= 100) {
-        r.ending = Ending::FiftyMoves;
-        r.detail = "Draw by the fifty-move rule";
-      } else if (deadPosition(pos)) {
-        r.ending = Ending::DeadPosition;
-        r.detail = "Draw: neither side can mate";
+      const Verdict verdict = rulesVerdict(line.data(), ply, quiet);
+      if (verdict == Verdict::Mate) {
+        r.ending = Ending::Mate;
+        r.winner = 1 - mover;
+        r.detail = std::string(colourName[colour ^ 1]) + " mates";
+      } else if (verdict != Verdict::Playing) {
+        r.ending = RULED_DRAWS[int(verdict)].ending;
+        r.detail = RULED_DRAWS[int(verdict)].detail;
       } else if (ply - r.openingPlies >= m.maxPlies) {
         r.ending = Ending::Length;
         r.detail = "Draw by the length limit of " + std::to_string(m.maxPlies) + " plies";
-      } else {
-        r.ending = Ending::Aborted;
       }
       if (r.ending != Ending::Aborted) return r;
     }
@@ -231,7 +234,7 @@ GameRecord playGame(const MatchSettings& m, const Opening& opening, int white, c
     counts.pawnMoves += next.movedPiece == PAWN;
     counts.kingMoves += next.movedPiece == KING && moveKind(mv) != KIND_CASTLE;
     counts.castled |= moveKind(mv) == KIND_CASTLE;
-    quiet = next.movedPiece == PAWN || next.capturedPiece || moveKind(mv) == KIND_EP ? 0 : quiet + 1;
+    quiet = quietAfter(quiet, next, mv);
     moveList += " " + text;
     ++ply;
 

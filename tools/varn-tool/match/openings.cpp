@@ -84,6 +84,7 @@ bool readLine(std::string_view text, Opening& o, std::string& message) {
   std::vector<std::string_view> tokens = splitBlanks(text);
   Position pos{};
   std::size_t first = 0;
+  int quiet = 0;  // plies without a capture or pawn move, from the FEN's count on
   if (tokens[0].find('/') != std::string_view::npos) {
     std::size_t fields = 1;
     while (fields < tokens.size() && fields < 6 && tokens[fields] != "moves") ++fields;
@@ -96,6 +97,7 @@ bool readLine(std::string_view text, Opening& o, std::string& message) {
       message = std::string("bad FEN: ") + problem;
       return false;
     }
+    if (fields == 6) quiet = std::stoi(std::string(f[4]));
     first = fields;
     if (first < tokens.size()) {
       if (tokens[first] != "moves") {
@@ -111,30 +113,38 @@ bool readLine(std::string_view text, Opening& o, std::string& message) {
     message = "more than " + std::to_string(OPENING_MAX_PLIES) + " moves";
     return false;
   }
+  // The positions of the opening, for the repetition rule.
+  std::vector<Position> line{pos};
   for (std::size_t i = first; i < tokens.size(); ++i) {
     const std::string move(tokens[i]);
     Position next;
     // The move reader sees a C string: a NUL byte would hide the rest of the token.
-    if (move.size() > 5 || move.find('\0') != std::string::npos ||
-        !playMoveText(pos, next, move.c_str())) {
+    const Move m = move.size() > 5 || move.find('\0') != std::string::npos ? 0 : legalMoveOfText(line.back(), move.c_str());
+    if (m == 0 || !playMove(line.back(), next, m)) {
       message = "move " + std::to_string(i - first + 1) + " (\"" + move.substr(0, 12) + "\") is not legal";
       return false;
     }
     next.prev = nullptr;
-    pos = next;
+    quiet = quietAfter(quiet, next, m);
+    line.push_back(next);
     o.moves.push_back(move);
   }
-  Move moves[LEGAL_MOVE_BUFFER];
-  if (legalMoves(pos, moves) == 0) {
-    message = "the game is already over";
-    return false;
+  // The match runner would end a game from here at once.
+  switch (rulesVerdict(line.data(), int(line.size()) - 1, quiet)) {
+    case Verdict::Playing: return true;
+    case Verdict::Mate: message = "the game is already over: mate"; break;
+    case Verdict::Stalemate: message = "the game is already over: stalemate"; break;
+    case Verdict::Repetition: message = "the game is already over: the position has occurred three times"; break;
+    case Verdict::FiftyMoves: message = "the game is already over: fifty moves without a capture or pawn move"; break;
+    case Verdict::DeadPosition: message = "the game is already over: neither side can mate"; break;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
 OpeningSet readOpenings(std::string_view text) {
+  text = withoutByteOrderMark(text);
   OpeningSet set;
   int number = 0;
   while (!text.empty()) {

@@ -5,11 +5,14 @@
 //   FEN [moves MOVES...]     a position in FEN (four fields, or six with the move counters),
 //                            optionally followed by moves from it
 //
-// Everything from a '#' to the line end is a comment; blank lines are skipped. Every move
-// must be legal where it is played, the FEN must describe a position a game can be played
-// from (one king a side, castling rights only where king and rook stand on their squares),
-// and the position reached must still have a legal move. A line that breaks a rule is
-// reported with its number and skipped.
+// Everything from a '#' to the line end is a comment; blank lines are skipped, and so is a
+// UTF-8 byte-order mark before the first line. Every move must be legal where it is played,
+// the FEN must describe a position a game can be played from (one king a side, castling
+// rights only where king and rook stand on their squares), and the game must not be over by
+// the rules in the position reached (rulesVerdict: no mate or stalemate, no third
+// occurrence, fewer than fifty moves without a capture or pawn move counting the FEN's
+// own count, and mating material left), since the match runner would end it before its
+// first move. A line that breaks a rule is reported with its number and skipped.
 //
 // readOpenings is a pure function of the text (no file, no output), so that tests and the
 // fuzzer can call it on any bytes.

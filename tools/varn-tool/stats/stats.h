@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
 struct Score {
   int wins = 0, draws = 0, losses = 0;  // of the first configuration
@@ -18,14 +19,31 @@ double scoreOfElo(double elo);
 // The Elo difference of a result with its 95 % interval. The interval comes from the mean
 // score's normal approximation: the per-game variance of the results (1, 1/2, 0) around
 // their mean, divided by the number of games, gives the standard error of the mean score;
-// mean ± 1.959964 standard errors, turned into Elo, are the bounds. A score of 0 or 1 (or
-// no games) has no finite bounds: low and high are then -inf or +inf.
+// mean ± 1.959964 standard errors, turned into Elo, are the bounds (a bound past a score
+// of 0 or 1 is -inf or +inf).
+//
+// A one-sided score, every game lost (or won), has no variance and no Elo: elo is -inf
+// (+inf), and so is that side's bound. The other bound is the end of the exact 95 %
+// interval, the score p at which losing all N games has a chance of 2.5 %: p = 1 -
+// 0.025^(1/N). Whatever the share of draws, a side whose mean score is p loses a game with
+// a chance of at most 1 - p, so any better side would lose all N less often than that. Seven
+// straight losses give below -63.5 Elo, twenty below -277.4. No games: no bound at all.
 struct EloEstimate {
+  int games = 0;
   double elo = 0, low = 0, high = 0;
   // The "±" figure; infinite when a bound is.
   double margin() const { return std::isfinite(high - low) ? (high - low) / 2 : INFINITY; }
 };
 EloEstimate eloEstimate(const Score& s);
+
+// The estimate as the match summary writes it, with one decimal: "+147.2 +- 66.0 (95 %:
+// +86.2 to +218.3)"; "-511.5 (95 %: below -240.9)" when only one bound is finite, "+0.0
+// (95 %: unbounded)" when neither is; "below -63.5 (95 %; every game lost: a one-sided score
+// gives no estimate)", or "above ...", for a one-sided score; "not known (no games)".
+// eloBrief is the progress line's shorter form: "+147.2 +- 66", "-511.5 (95 %: below
+// -240.9)", "below -63.5 (95 %)", "?".
+std::string eloSummary(const EloEstimate& e);
+std::string eloBrief(const EloEstimate& e);
 
 // The sequential test of H0: Elo = elo0 against H1: Elo = elo1 (logistic Elo), as a
 // generalised SPRT on the mean game score with its normal approximation:

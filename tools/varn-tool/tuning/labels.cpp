@@ -59,6 +59,7 @@ bool splitLine(std::string_view line, std::string_view& fen, double& result) {
 }  // namespace
 
 LabelledText readLabelledPositions(std::string_view text) {
+  text = withoutByteOrderMark(text);
   LabelledText out;
   int lineNumber = 0;
   for (std::size_t p = 0; p < text.size();) {

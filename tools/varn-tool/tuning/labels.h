@@ -7,7 +7,8 @@
 //   FEN; 0.5         FEN, 1           FEN 1/2-1/2    (after a semicolon or comma; after a
 //                                                     blank a game result only)
 // with scores 0, 0.5 and 1 (also written 0.0, 1.0, 1/2) and results 1-0, 1/2-1/2, 0-1.
-// The FEN has four or six fields. Blank lines and lines starting with '#' are skipped. A line
+// The FEN has four or six fields. Blank lines and lines starting with '#' are skipped, and so
+// is a UTF-8 byte-order mark before the first line. A line
 // that holds no readable FEN or no result is reported with its number and left out.
 #pragma once
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/match/match.h"
 #include "tools/varn-tool/tool.h"
 #include "tools/varn-tool/tuning/spsa.h"
@@ -147,45 +148,25 @@ int usage() {
 
 bool parseOptions(int argc, char** argv, Options& o, bool& fixedGiven) {
   fixedGiven = false;
-  for (int i = 0; i < argc; i++) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto integer = [&](int& out, long low, long high) {
-      if (!hasValue) return false;
-      char* end = nullptr;
-      const long v = std::strtol(argv[++i], &end, 10);
-      if (*end || v < low || v > high) return false;
-      out = int(v);
-      return true;
-    };
-    auto text = [&](std::string& out) {
-      if (!hasValue) return false;
-      out = argv[++i];
-      return !out.empty();
-    };
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
+    // The settings a state keeps: given with -resume, they are refused.
+    const bool setting = a == "-from" || a == "-params" || a == "-tc" || a == "-depth" || a == "-seed";
+    fixedGiven |= setting;
+    MatchSettings clock;
     bool ok = true;
-    if (a == "-o") ok = text(o.out);
-    else if (a == "-from") ok = text(o.from), fixedGiven = true;
-    else if (a == "-params") ok = text(o.params), fixedGiven = true;
-    else if (a == "-tc") {
-      MatchSettings m;
-      ok = text(o.clock) && parseClock(o.clock.c_str(), m);
-      fixedGiven = true;
-    } else if (a == "-depth") ok = integer(o.depth, 1, 100), fixedGiven = true;
-    else if (a == "-seed") {
-      ok = hasValue;
-      if (ok) {
-        char* end = nullptr;
-        o.seed = std::strtoull(argv[++i], &end, 10);
-        ok = !*end && argv[i][0] != '-';
-      }
-      fixedGiven = true;
-    } else if (a == "-iterations") ok = integer(o.iterations, 1, 10000000);
-    else if (a == "-concurrency") ok = integer(o.concurrency, 1, 256);
-    else if (a == "-state") ok = text(o.statePath);
-    else if (a == "-resume") ok = text(o.resumePath);
-    else if (a == "-trace") ok = text(o.tracePath);
-    else if (a == "-write-every") ok = integer(o.writeEvery, 1, 10000000);
+    if (a == "-o") ok = args.nextText(o.out) && !o.out.empty();
+    else if (a == "-from") ok = args.nextText(o.from) && !o.from.empty();
+    else if (a == "-params") ok = args.nextText(o.params) && !o.params.empty();
+    else if (a == "-tc") ok = args.nextText(o.clock) && parseClock(o.clock.c_str(), clock);
+    else if (a == "-depth") ok = args.nextInteger(o.depth, 1, 100);
+    else if (a == "-seed") ok = args.nextInteger(o.seed, 0, 0x7fffffffffffffffLL);
+    else if (a == "-iterations") ok = args.nextInteger(o.iterations, 1, 10000000);
+    else if (a == "-concurrency") ok = args.nextInteger(o.concurrency, 1, 256);
+    else if (a == "-state") ok = args.nextText(o.statePath) && !o.statePath.empty();
+    else if (a == "-resume") ok = args.nextText(o.resumePath) && !o.resumePath.empty();
+    else if (a == "-trace") ok = args.nextText(o.tracePath) && !o.tracePath.empty();
+    else if (a == "-write-every") ok = args.nextInteger(o.writeEvery, 1, 10000000);
     else if (a[0] == '-' || !o.program.empty()) {
       std::fprintf(stderr, "varn-tool spsa: unknown option %s\n", a.c_str());
       return false;

@@ -1,9 +1,12 @@
 // varn-tool tune -o OUT [-from FILE] [-seed N] [options] INPUT...: fits the 86 numbers of a
 // personality (43 weights, middle and end game) to the results of games.
 //
-// 1. Inputs: PGN files (a name ending in .pgn, or a text starting with a tag) and files of
-//    labelled positions (any other). A game or line that cannot be read is reported and
-//    left out; games without a result are left out silently.
+// 0. OUT must be writable and FILE readable (a folder is neither): both are checked before
+//    any input is read, since reading and fitting may take minutes.
+// 1. Inputs: PGN files (a name ending in .pgn, or a text starting with a tag, a byte-order
+//    mark before it allowed) and files of labelled positions (any other). A game or line that
+//    cannot be read is reported and left out; games without a result are left out too, and
+//    each file's line of counts says how many games it held and why those not used were not.
 // 2. A share of the games (not of the positions: the positions of one game are alike) is
 //    put aside for validation, chosen at random from the seed.
 // 3. Positions: from every game, past its opening plies, the quiet ones (side to move not
@@ -24,8 +27,10 @@
 // Every weight change rebuilds the evaluation's tables and empties its caches
 // (rebuildEvalTables), and every position's material and piece-square sum is computed
 // again: all of them derive from the weights.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +43,7 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/chess/chess.h"
 #include "tools/varn-tool/tool.h"
 #include "tools/varn-tool/tuning/labels.h"
@@ -84,8 +90,9 @@ bool looksLikePgn(const std::string& name, const std::string& text) {
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".pgn") return true;
   }
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  return first != std::string::npos && text[first] == '[';
+  const std::string_view body = withoutByteOrderMark(text);
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && body[first] == '[';
 }
 
 bool readInputs(const Options& o, std::vector<GameRecord>& games) {
@@ -95,15 +102,15 @@ bool readInputs(const Options& o, std::vector<GameRecord>& games) {
       std::fprintf(stderr, "varn-tool tune: cannot read %s\n", name.c_str());
       return false;
     }
-    int leftOut = 0;
     if (looksLikePgn(name, text)) {
+      int noResult = 0;
       PgnText pgn = readPgn(text);
       for (const PgnError& e : pgn.errors)
         std::fprintf(stderr, "varn-tool tune: %s: game %d left out (line %d: %s)\n", name.c_str(), e.game, e.line,
                      e.message.c_str());
       for (const PgnGame& g : pgn.games) {
         if (g.result == RESULT_UNKNOWN) {
-          leftOut++;
+          noResult++;
           continue;
         }
         GameRecord r{{g.start}, g.result, false};
@@ -116,14 +123,18 @@ bool readInputs(const Options& o, std::vector<GameRecord>& games) {
         }
         games.push_back(std::move(r));
       }
-      std::fprintf(stderr, "varn-tool tune: %s: %zu games, %zu left out, %d without a result\n", name.c_str(),
-                   pgn.games.size() - leftOut, pgn.errors.size(), leftOut);
+      // Every game of the file counted once: used, or left out for one of the two reasons.
+      std::fprintf(stderr,
+                   "varn-tool tune: %s: %zu games in the file, %zu used; left out: %zu not readable, %d without a "
+                   "result\n",
+                   name.c_str(), pgn.games.size() + pgn.errors.size(), pgn.games.size() - noResult, pgn.errors.size(),
+                   noResult);
     } else {
       LabelledText lt = readLabelledPositions(text);
       for (const LabelError& e : lt.errors)
         std::fprintf(stderr, "varn-tool tune: %s: line %d left out (%s)\n", name.c_str(), e.line, e.message.c_str());
       for (const LabelledPosition& p : lt.positions) games.push_back({{p.pos}, p.result, true});
-      std::fprintf(stderr, "varn-tool tune: %s: %zu positions, %zu lines left out\n", name.c_str(),
+      std::fprintf(stderr, "varn-tool tune: %s: %zu positions used, %zu lines left out\n", name.c_str(),
                    lt.positions.size(), lt.errors.size());
     }
   }
@@ -225,6 +236,19 @@ Fit localSearch(const Options& o, std::vector<Sample>& train, std::vector<Sample
   return f;
 }
 
+// Whether OUT can be written, asked before the inputs are read and fitted, which may take
+// minutes: an existing file is opened for appending (so nothing in it changes), a new one is
+// created and removed again, so that a later failure leaves no empty file behind.
+bool outputWritable(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+  if (fd >= 0) return close(fd) == 0;
+  if (errno != ENOENT) return false;
+  fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  return unlink(path.c_str()) == 0;
+}
+
 bool writePersonality(const Options& o, const Fit& f, double k, std::size_t trainGames, std::size_t validGames,
                       std::size_t trainPositions, std::size_t validPositions) {
   FILE* out = std::fopen(o.out.c_str(), "w");
@@ -259,49 +283,41 @@ int tuneUsage() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
-  for (int i = 0; i < argc; i++) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    auto number = [&](int& out, int low, int high) {
-      if (!hasValue) return false;
-      char* end;
-      const long v = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || v < low || v > high) return false;
-      out = int(v);
-      return true;
-    };
-    if (a == "-o" && hasValue) {
-      o.out = argv[++i];
-    } else if (a == "-from" && hasValue) {
-      o.from = argv[++i];
-    } else if (a == "-seed" && hasValue) {
-      char* end;
-      const unsigned long v = std::strtoul(argv[++i], &end, 10);
-      if (*end != '\0' || v > 0xffffffffUL) return false;
-      o.seed = std::uint32_t(v);
+  for (Arguments args{argc, argv}; args.more(); args.advance()) {
+    const std::string a = args.current();
+    bool ok = true;
+    if (a == "-o") {
+      ok = args.nextText(o.out);
+    } else if (a == "-from") {
+      ok = args.nextText(o.from);
+    } else if (a == "-seed") {
+      ok = args.nextInteger(o.seed, 0, 0xffffffffLL);
     } else if (a == "-per-game") {
-      if (!number(o.perGame, 1, 1000000)) return false;
+      ok = args.nextInteger(o.perGame, 1, 1000000);
     } else if (a == "-skip") {
-      if (!number(o.skipPlies, 0, 1000000)) return false;
+      ok = args.nextInteger(o.skipPlies, 0, 1000000);
     } else if (a == "-validation") {
-      if (!number(o.validationPercent, 1, 90)) return false;
+      ok = args.nextInteger(o.validationPercent, 1, 90);
     } else if (a == "-passes") {
-      if (!number(o.maxPasses, 0, 1000000)) return false;
-    } else if (a == "-hold" && hasValue) {
+      ok = args.nextInteger(o.maxPasses, 0, 1000000);
+    } else if (a == "-hold") {
       std::string error;
-      o.holdList = argv[++i];
-      if (!readNumberList(o.holdList, o.hold, error)) {
+      ok = args.nextText(o.holdList);
+      if (ok && !readNumberList(o.holdList, o.hold, error)) {
         std::fprintf(stderr, "varn-tool tune: -hold: %s is not a weight, NAME.mg or NAME.eg\n", error.c_str());
         return false;
       }
-    } else if (a == "-k" && hasValue) {
-      char* end;
-      o.scale = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(o.scale > 0 && o.scale < 1)) return false;
+    } else if (a == "-k") {
+      ok = args.nextReal(o.scale) && o.scale > 0 && o.scale < 1;
     } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "varn-tool tune: unknown option %s\n", a.c_str());
       return false;
     } else {
       o.inputs.push_back(a);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "varn-tool tune: bad or missing value for %s\n", a.c_str());
+      return false;
     }
   }
   return !o.out.empty() && !o.inputs.empty();
@@ -312,6 +328,10 @@ bool parseOptions(int argc, char** argv, Options& o) {
 int toolTune(int argc, char** argv) {
   Options o;
   if (!parseOptions(argc, argv, o)) return tuneUsage();
+  if (!outputWritable(o.out)) {
+    std::fprintf(stderr, "varn-tool tune: cannot write %s\n", o.out.c_str());
+    return 2;
+  }
   // The quiescence search polls standard input for commands; the tuner has none to give.
   const int devNull = open("/dev/null", O_RDONLY);
   if (devNull >= 0) {

@@ -1,6 +1,8 @@
 // The tuner's evaluation, error and result scale.
 #include "tools/varn-tool/tuning/tuner.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,8 @@
 #include "search/search.h"
 
 bool readWholeFile(const std::string& path, std::string& text) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;

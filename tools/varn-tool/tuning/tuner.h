@@ -17,7 +17,8 @@ int tunedNumber(int i);
 // piece-square sum: tunerEval computes it again.
 void setTunedNumber(int i, int value);
 
-// The whole of a file, as bytes; false when it cannot be read.
+// The whole of a file, as bytes; false when it cannot be read. A folder opens like a file
+// and reads as empty: it is refused as unreadable.
 bool readWholeFile(const std::string& path, std::string& text);
 
 // Number i's name in a number list: the weight's name and ".mg" or ".eg" ("pval.mg").
