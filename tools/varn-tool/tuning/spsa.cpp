@@ -3,7 +3,6 @@
 // the match runner's playGame, and moves the numbers toward the copy that scored (the
 // arithmetic is in spsa.h). The run's place is kept in a state file after every game pair,
 // so that Ctrl-C, a crash or the end of a session loses at most the pairs being played.
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
