@@ -55,10 +55,11 @@ TEST(Spsa, AShortRunWritesAPersonalityAndResumes) {
   for (std::size_t i = 0; i < 43; i++) {
     const std::string name = defaults[i].substr(0, defaults[i].find(' '));
     EXPECT_EQ(tuned[i].substr(0, tuned[i].find(' ')), name);
-    if (name == "nmob")
+    if (name == "nmob") {
       EXPECT_EQ(tuned[i].substr(0, 8), "nmob 58 ") << "the middle-game lane is not in the list";
-    else if (name != "pval")
+    } else if (name != "pval") {
       EXPECT_EQ(tuned[i], defaults[i]);
+    }
   }
   EXPECT_EQ(dir.read("trace.txt").substr(0, 50), "iteration nmob.eg pval.mg pval.eg\n0 50 850 1150\n3 ");
 

@@ -59,7 +59,7 @@ TEST(Spsa, UpdatesOnAFixedSequenceOfResultsFollowTheSchedule) {
   };
   int k = 0;
   for (const auto& row : rows) {
-    SCOPED_TRACE("iteration " + std::to_string(++k));
+    SCOPED_TRACE(testing::Message() << "iteration " << ++k);
     EXPECT_EQ(spsaSign(7, k, PVAL_MG), row.signPawn);
     EXPECT_EQ(spsaSign(7, k, KPPDIST_MG), row.signKing);
     int plus[TUNED_NUMBERS], minus[TUNED_NUMBERS];
@@ -151,16 +151,22 @@ TEST(Spsa, LeavesTheNumbersOutsideTheListUntouched) {
     spsaCopy(run, k, 1, copies[0]);
     spsaCopy(run, k, -1, copies[1]);
     for (const auto& copy : copies)
-      for (int i = 0; i < TUNED_NUMBERS; i++)
-        if (!chosen[i]) ASSERT_EQ(copy[i], starts[i]) << tunedNumberName(i);
+      for (int i = 0; i < TUNED_NUMBERS; i++) {
+        if (!chosen[i]) {
+          ASSERT_EQ(copy[i], starts[i]) << tunedNumberName(i);
+        }
+      }
     EXPECT_NE(copies[0][PVAL_MG], copies[1][PVAL_MG]);
     spsaRecord(run, k, k % 3 - 1);
     ASSERT_TRUE(spsaApplyBlock(run, k));
   }
   int now[TUNED_NUMBERS];
   spsaNumbers(run, now);
-  for (int i = 0; i < TUNED_NUMBERS; i++)
-    if (!chosen[i]) EXPECT_EQ(now[i], starts[i]) << tunedNumberName(i);
+  for (int i = 0; i < TUNED_NUMBERS; i++) {
+    if (!chosen[i]) {
+      EXPECT_EQ(now[i], starts[i]) << tunedNumberName(i);
+    }
+  }
   EXPECT_NE(now[PVAL_MG], starts[PVAL_MG]);
   EXPECT_NE(now[NMOB_EG], starts[NMOB_EG]);
 }
