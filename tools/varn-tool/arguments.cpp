@@ -2,7 +2,18 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+bool refuseUnknownOption(const char* command, const std::string& option) {
+  std::fprintf(stderr, "varn-tool %s: unknown option %s\n", command, option.c_str());
+  return false;
+}
+
+bool refuseBadValue(const char* command, const std::string& option) {
+  std::fprintf(stderr, "varn-tool %s: bad or missing value for %s\n", command, option.c_str());
+  return false;
+}
 
 const char* Arguments::nextValue() {
   if (at + 1 >= count) return nullptr;

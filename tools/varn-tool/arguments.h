@@ -6,6 +6,12 @@
 
 #include <string>
 
+// The two refusals of an option, on standard error, the same for every subcommand:
+// "varn-tool COMMAND: unknown option X" and "varn-tool COMMAND: bad or missing value for X".
+// Both return false; the caller then prints its usage (status 2).
+bool refuseUnknownOption(const char* command, const std::string& option);
+bool refuseBadValue(const char* command, const std::string& option);
+
 struct Arguments {
   int count;
   char** values;

@@ -177,13 +177,13 @@ int toolBench(int argc, char** argv) {
     } else if (a == "-v") {
       verbose = true;
     } else if (a[0] == '-') {
-      std::fprintf(stderr, "varn-tool bench: unknown option %s\n", a.c_str());
+      refuseUnknownOption("bench", a);
       return benchUsage();
     } else {
       programs.push_back(a);
     }
     if (!ok) {
-      std::fprintf(stderr, "varn-tool bench: bad or missing value for %s\n", a.c_str());
+      refuseBadValue("bench", a);
       return benchUsage();
     }
   }

@@ -82,8 +82,8 @@ int toolEval(int argc, char** argv) {
     if (a == "-personality") {
       std::string file;
       if (!args.nextText(file)) {
-        std::fprintf(stderr, "varn-tool eval: bad or missing value for -personality\n"
-                             "usage: varn-tool eval [-personality FILE] [FEN]\n");
+        refuseBadValue("eval", a);
+        std::fprintf(stderr, "usage: varn-tool eval [-personality FILE] [FEN]\n");
         return 2;
       }
       FILE* f = std::fopen(file.c_str(), "r");

@@ -235,7 +235,7 @@ int toolPersonality(int argc, char** argv) {
       if (svg != nullptr) return personalityUsage();
       svg = args.nextValue();
       if (svg == nullptr) {
-        std::fprintf(stderr, "varn-tool personality: bad or missing value for -svg\n");
+        refuseBadValue("personality", "-svg");
         return personalityUsage();
       }
     } else if (a[0] == '-' || fileCount == 2) {

@@ -432,13 +432,13 @@ int toolMatch(int argc, char** argv) {
     } else if (a == "-v") {
       o.verbose = true;
     } else if (a[0] == '-') {
-      std::fprintf(stderr, "varn-tool match: unknown option %s\n", a.c_str());
+      refuseUnknownOption("match", a);
       return matchUsage();
     } else {
       programs.push_back(a);
     }
     if (!ok) {
-      std::fprintf(stderr, "varn-tool match: bad or missing value for %s\n", a.c_str());
+      refuseBadValue("match", a);
       return matchUsage();
     }
   }
@@ -491,13 +491,13 @@ int toolSelfplay(int argc, char** argv) {
     } else if (a == "-v") {
       o.verbose = true;
     } else if (a[0] == '-') {
-      std::fprintf(stderr, "varn-tool selfplay: unknown option %s\n", a.c_str());
+      refuseUnknownOption("selfplay", a);
       return selfplayUsage();
     } else {
       programs.push_back(a);
     }
     if (!ok) {
-      std::fprintf(stderr, "varn-tool selfplay: bad or missing value for %s\n", a.c_str());
+      refuseBadValue("selfplay", a);
       return selfplayUsage();
     }
   }

@@ -164,11 +164,11 @@ bool parseOptions(int argc, char** argv, Options& o, bool& fixedGiven) {
     else if (a == "-trace") ok = args.nextText(o.tracePath) && !o.tracePath.empty();
     else if (a == "-write-every") ok = args.nextInteger(o.writeEvery, 1, 10000000);
     else if (a[0] == '-' || !o.program.empty()) {
-      std::fprintf(stderr, "varn-tool spsa: unknown option %s\n", a.c_str());
+      refuseUnknownOption("spsa", a);
       return false;
     } else o.program = a;
     if (!ok) {
-      std::fprintf(stderr, "varn-tool spsa: bad or missing value for %s\n", a.c_str());
+      refuseBadValue("spsa", a);
       return false;
     }
   }

@@ -310,13 +310,13 @@ bool parseOptions(int argc, char** argv, Options& o) {
     } else if (a == "-k") {
       ok = args.nextReal(o.scale) && o.scale > 0 && o.scale < 1;
     } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "varn-tool tune: unknown option %s\n", a.c_str());
+      refuseUnknownOption("tune", a);
       return false;
     } else {
       o.inputs.push_back(a);
     }
     if (!ok) {
-      std::fprintf(stderr, "varn-tool tune: bad or missing value for %s\n", a.c_str());
+      refuseBadValue("tune", a);
       return false;
     }
   }
