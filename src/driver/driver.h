@@ -67,6 +67,12 @@ bool openLog(const char* fileName);
 void uciOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------------------------------
+// The UCI options (options.cpp): the "uci" reply's option lines, and a new value for the
+// option of the given lower-cased name (false when there is none of that name).
+void listOptions();
+bool setOption(const char* name, const char* value, const std::string& raw);
+
+// ---------------------------------------------------------------------------------------
 // The UCI interpreter: reads at most one complete line and carries it out. Called by the
 // idle loop and, during a search, by the search's periodic check.
 void uciPoll();

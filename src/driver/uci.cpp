@@ -142,9 +142,7 @@ void setUpStartPosition() {
 void cmdUci() {
   uciOut("id name %s %s\n", ENGINE_NAME, VARN_VERSION);
   uciOut("id author Velmora\n");
-  uciOut("option name Ponder type check default true\n");
-  uciOut("option name Hash type spin default %d min 0 max 4096\n", 32);
-  uciOut("option name personalityFile type string default <empty>\n");
+  listOptions();
   uciOut("uciok\n");
 }
 
@@ -296,45 +294,7 @@ void cmdSetoption(const Tokens& tok, const std::string& raw) {
   const char* nameText = name.empty() ? "" : name.c_str() + 1;
   const char* valueText = value.empty() ? "" : value.c_str() + 1;
 
-  if (std::strcmp(nameText, "hash") == 0) {
-    int megabytes = parseInt(valueText);
-    if (megabytes > 4096) megabytes = 4096;  // the largest size the option offers
-    ttFree(tt);
-    if (megabytes <= 0) {
-      hashMegabytes = 0;
-      uciOut("info string Hash tables turned OFF\n");
-      logMessage("Hash tables turned off\n");
-      return;
-    }
-    tt = ttAlloc(megabytes);
-    if (!tt.table) {
-      hashMegabytes = 0;
-      uciOut("info string Hash table of %d meg not available, Hash tables turned OFF\n", megabytes);
-      logMessage("Hash tables turned off\n");
-      return;
-    }
-    hashMegabytes = megabytes;
-    ttClear(tt);
-    uciOut("info string Hash table size is now %d meg\n", megabytes);
-  } else if (std::strcmp(nameText, "ponder") == 0) {
-    ponderOption = std::strcmp(valueText, "true") == 0;
-    uciOut("ponder set %s\n", ponderOption ? "ON" : "OFF");
-    logMessage("Ponder set to %d\n", ponderOption);
-  } else if (std::strcmp(nameText, "personalityfile") == 0) {
-    // The path is taken from the raw line, so its case and inner blanks are kept.
-    std::size_t at = raw.find("value");
-    if (at == std::string::npos) {
-      uciOut("info string personality file parse error\n");
-      return;
-    }
-    std::size_t start = at + 6 < raw.size() ? at + 6 : raw.size();
-    while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t')) start++;
-    std::size_t end = raw.size();
-    while (end > start && (raw[end - 1] == '\r' || raw[end - 1] == '\n')) end--;
-    std::string path = raw.substr(start, end - start);
-    loadPersonality(path.c_str());
-    uciOut("info string personality file = |%s|\n", path.c_str());
-  } else {
+  if (!setOption(nameText, valueText, raw)) {
     uciOut("info string %s not recognized\n", nameText);
     logMessage("option %s (value %s) not understood.\n", nameText, valueText);
   }
