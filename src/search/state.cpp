@@ -18,7 +18,9 @@ double searchStart = 0;
 double hardDeadline = 0;
 double answerDeadline = 1e300;
 double clockGoneAt = 1e300;
-int firstIterationDone = 0;
+double lastMomentAt = 1e300;
+int firstIterationStage = FIRST_ITERATION_RUNNING;
+double firstIterationHardDeadline = 0;
 Move easyMove = 0;
 int bestChanges = 0;
 int firstSearch = 1;
@@ -42,9 +44,10 @@ void scoreText(int score, char* out) {
 
 // Once every 65536 node entries: read one input line (it may set abortSearch, clear
 // ponderMode or end the process). Every 1024 node entries: look at the clock and the node
-// cap; the deadlines count only once the first iteration has finished. While pondering
-// neither "stop" nor the deadline ends a node here; a set abortSearch still unwinds the
-// search, because every search function tests it after each child search.
+// cap; which deadlines count depends on how far the first iteration has got (see
+// firstIterationStage). While pondering neither "stop" nor a deadline ends a node here; a
+// set abortSearch still unwinds the search, because every search function tests it after
+// each child search.
 //
 // Once abortSearch is set no further line is read: the search is unwinding to answer, and a
 // "quit" sent right after the "stop" must wait until that answer is out.
@@ -62,12 +65,15 @@ bool searchcore::periodicCheckSlow() {
     uciPoll();
     if (abortSearch && !ponderMode) return true;
   }
-  if (!ponderMode && firstIterationDone &&
-      (clockNow() >= hardDeadline || monotonicNow() >= answerDeadline)) {
-    abortSearch = 1;
-    return true;
-  }
-  return false;
+  if (ponderMode) return false;
+  bool late;
+  if (firstIterationStage == FIRST_ITERATION_DONE)
+    late = clockNow() >= hardDeadline || monotonicNow() >= answerDeadline;
+  else
+    late = monotonicNow() >= lastMomentAt ||
+           (firstIterationStage == ROOT_MOVE_SCORED && clockNow() >= firstIterationHardDeadline);
+  if (late) abortSearch = 1;
+  return late;
 }
 
 // Compares the child with the records of its side to move, walking back through the search
