@@ -52,8 +52,9 @@ bool applySettingLines(const std::vector<std::string>& lines, Options& o, std::s
   for (const std::string& line : lines) {
     const std::size_t space = line.find(' ');
     const std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
-    bool ok = space != std::string::npos;
-    if (!ok) {
+    bool ok = true;
+    if (space == std::string::npos) {
+      ok = false;
     } else if (key == "from") {
       o.from = value;
     } else if (key == "params") {
@@ -356,7 +357,9 @@ int toolSpsa(int argc, char** argv) {
   }
 
   if (run.applied >= o.iterations)
-    std::fprintf(stderr, "spsa: %zu numbers, iterations played: %d, planned: %d; nothing left to play (-iterations N goes on to N)\n",
+    std::fprintf(stderr,
+                 "spsa: %zu numbers, iterations played: %d, planned: %d; nothing left to play (-iterations N goes "
+                 "on to N)\n",
                  run.numbers.size(), run.applied, o.iterations);
   else
     std::fprintf(stderr, "spsa: %zu numbers, iterations %d to %d at %s, %d pair%s at once, seed %llu\n",
@@ -367,19 +370,17 @@ int toolSpsa(int argc, char** argv) {
 
   std::mutex lock;
   int faults = 0;  // games lost by an illegal move, a crash or on time
-  bool writeFailed = false;
+  bool reported = false;  // a file that cannot be written is told once
+  auto save = [&](const std::string& path, const std::string& text, const char* what) {
+    if (writeFile(path, text)) return true;
+    if (!reported) std::fprintf(stderr, "varn-tool spsa: cannot write %s%s\n", what, path.c_str());
+    reported = true;
+    return false;
+  };
   auto saveState = [&]() {
-    if (!o.statePath.empty() && !writeFile(o.statePath, spsaStateText(run, settingLines(o))) && !writeFailed) {
-      std::fprintf(stderr, "varn-tool spsa: cannot write the state file %s\n", o.statePath.c_str());
-      writeFailed = true;
-    }
+    return o.statePath.empty() || save(o.statePath, spsaStateText(run, settingLines(o)), "the state file ");
   };
-  auto saveOut = [&]() {
-    if (!writeFile(o.out, personalityOf(o, run)) && !writeFailed) {
-      std::fprintf(stderr, "varn-tool spsa: cannot write %s\n", o.out.c_str());
-      writeFailed = true;
-    }
-  };
+  auto saveOut = [&]() { return save(o.out, personalityOf(o, run), ""); };
 
   const double start = EnginePipe::now();
   const int firstApplied = run.applied;
@@ -427,17 +428,12 @@ int toolSpsa(int argc, char** argv) {
   }
   releaseInterrupts();
   rmdir(dir.c_str());
-  // The last line says what was written only when it was.
-  writeFailed = false;
-  saveState();
-  const bool stateFailed = writeFailed;
-  writeFailed = false;
-  saveOut();
-  const bool outFailed = writeFailed;
-  writeFailed = stateFailed || outFailed;
+  // The last line says what was written only when it was; the status is 1 when either
+  // could not be.
+  const bool stateWritten = saveState(), outWritten = saveOut();
   std::fprintf(stderr, "spsa: %s after %d iterations: %s %s%s%s\n", interruptedBy ? "interrupted" : "done",
-               run.applied, o.out.c_str(), outFailed ? "NOT written" : "written",
-               o.statePath.empty() ? "" : stateFailed ? ", state NOT written to " : ", state in ", o.statePath.c_str());
+               run.applied, o.out.c_str(), outWritten ? "written" : "NOT written",
+               o.statePath.empty() ? "" : stateWritten ? ", state in " : ", state NOT written to ", o.statePath.c_str());
   if (interruptedBy) return 128 + interruptedBy;
-  return writeFailed ? 1 : 0;
+  return stateWritten && outWritten ? 0 : 1;
 }
