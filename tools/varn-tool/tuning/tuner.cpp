@@ -36,32 +36,9 @@ bool outputWritable(const std::string& path) {
   return unlink(path.c_str()) == 0;
 }
 
-// The loader's count of the weights a file sets. It writes its reply straight to
-// descriptor 1; that comes through a pipe here (a line, far below the pipe's capacity), is
-// read for the count and passed on. -1 when the loader did not read the file.
-static int weightsSetBy(const std::string& path) {
-  int ends[2];
-  if (pipe(ends) != 0) return -1;
-  std::fflush(stdout);
-  const int saved = dup(1);
-  dup2(ends[1], 1);
-  close(ends[1]);
-  loadPersonality(path.c_str());
-  dup2(saved, 1);
-  close(saved);
-  std::string reply;
-  char buffer[256];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, std::size_t(n));
-  close(ends[0]);
-  std::fputs(reply.c_str(), stdout);
-  std::fflush(stdout);
-  int changed;
-  return std::sscanf(reply.c_str(), "info string %d parameters changed out of", &changed) == 1 ? changed : -1;
-}
-
 bool loadStartingWeights(const char* command, const std::string& path) {
   std::string unused;
-  const int set = readWholeFile(path, unused) ? weightsSetBy(path) : -1;
+  const int set = readWholeFile(path, unused) ? loadPersonality(path.c_str()) : -1;
   if (set < 0) std::fprintf(stderr, "varn-tool %s: cannot read personality file %s\n", command, path.c_str());
   else if (set == 0)
     std::fprintf(stderr, "varn-tool %s: personality file %s sets none of the %d weights (a start from all zeros)\n",
