@@ -28,10 +28,21 @@ endif
 SANITIZED_PROGRAMS = VARN64=$(BUILD)/asan/varn64 VARN32=$(BUILD)/asan32/varn32 \
                      VARN_TOOL=$(BUILD)/asan/varn-tool VARN_SANITIZED=1
 
-.PHONY: all toolchain rel64 rel32 asan asan32 run test test-release test-asan fuzz fuzz-build \
-        bench install uninstall deb clean FORCE
+.PHONY: all toolchain rel64 rel32 asan asan32 tsan run test test-release test-asan test-tsan fuzz \
+        fuzz-build bench exe install uninstall deb clean FORCE
 
 all: rel64 rel32
+
+# make EXE=PATH: the 64-bit engine, built as build/varn64 is, copied to PATH: the way the
+# testing frameworks (OpenBench) build an engine in its source folder. With EXE given this is
+# the default goal; every other goal works as without it.
+ifneq ($(EXE),)
+.DEFAULT_GOAL := exe
+endif
+exe: rel64-configured
+	$(if $(EXE),,$(error make exe needs EXE=PATH))
+	cmake --build $(BUILD)/rel64 -j $(JOBS) --target varn64
+	cp $(BUILD)/varn64 $(EXE)
 
 toolchain:
 	@scripts/ensure-toolchain.sh
@@ -97,9 +108,10 @@ asan32: $(BUILD)/asan32/Makefile
 run: rel64
 	$(BUILD)/varn64
 
-# Everything: the unit tests (fuzz corpus replay included) of all four builds, and the
-# black-box tests against the release programs and again against the sanitized ones.
-test: test-release test-asan
+# Everything: the unit tests (fuzz corpus replay included) of all four builds, the black-box
+# tests against the release programs and again against the sanitized ones, and the search
+# threads under the thread sanitizer.
+test: test-release test-asan test-tsan
 
 test-release: all
 	cd $(BUILD)/rel64 && VARN64=$(BUILD)/varn64 VARN32=$(BUILD)/varn32 VARN_TOOL=$(BUILD)/varn-tool \
@@ -110,6 +122,18 @@ test-asan: asan asan32 rel64
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/asan32 && ctest --output-on-failure -j $(JOBS)
 	$(SANITIZED_PROGRAMS) $(BUILD)/rel64/tests/blackbox_tests --gtest_brief=1
+
+# The thread sanitizer (64-bit only): varn64 alone, driven through multi-thread searches by
+# tests/tsan/threads.sh, which fails on any report.
+$(BUILD)/tsan/Makefile: | toolchain
+	cmake -S . -B $(BUILD)/tsan -DVARN_BITS=64 -DVARN_TSAN=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" $(CMAKE_FLAGS)
+
+tsan: $(BUILD)/tsan/Makefile
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target varn64
+
+test-tsan: tsan
+	tests/tsan/threads.sh $(BUILD)/tsan/varn64
 
 # libFuzzer needs clang: its own build folder, coverage in the engine library as well.
 $(BUILD)/fuzz/Makefile:

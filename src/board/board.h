@@ -228,8 +228,19 @@ inline int sideToMove(const Position& p) { return p.ctm & 1; }
 inline Bitboard occupied(const Position& p) { return p.pieces[0][0] | p.pieces[1][0]; }
 inline int kingSquare(const Position& p, int c) { return lowBit(p.pieces[c & 1][KING]); }
 
-// Nodes of the current search: make adds 1 for every move made, the null move included.
-extern std::uint64_t nodeCount;
+// A search thread's own copy of a process-wide variable (the node count, the killers and the
+// history, the evaluation caches): each thread that searches has one, the engine's single
+// thread of old included. The local-exec model fits a library linked statically into its
+// programs: an access is one instruction relative to the thread pointer, as cheap as the
+// absolute address of a plain global, in both word sizes. GCC's __thread rather than
+// thread_local: it allows only constant initial values, so that no access from another
+// source file goes through the check for a dynamic initialiser that thread_local implies
+// (three instructions and a possible call at every node count).
+#define THREAD_OWN __thread __attribute__((tls_model("local-exec")))
+
+// Nodes of the current search by this thread: make adds 1 for every move made, the null move
+// included.
+extern THREAD_OWN std::uint64_t nodeCount;
 
 // The game history: record 0 holds the position of the last "position" command, record
 // i + 1 is made from record i by the i-th move of its move list.

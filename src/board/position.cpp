@@ -1,7 +1,7 @@
 #include "board/board.h"
 #include "movegen/movegen.h"
 
-std::uint64_t nodeCount = 0;
+THREAD_OWN std::uint64_t nodeCount = 0;
 Position gameHistory[GAME_HISTORY_SIZE];
 int gameIndex = 0;
 

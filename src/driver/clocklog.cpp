@@ -82,7 +82,10 @@ static void writeAll(int fd, const char* data, std::size_t size) {
   }
 }
 
+bool uciMuted = false;
+
 void uciOut(const char* format, ...) {
+  if (uciMuted) return;
   char buffer[4096];
   va_list args;
   va_start(args, format);

@@ -13,6 +13,7 @@ int reportFlag = 0;
 int hd1Setting = 10;
 int hd2Setting = 14;
 int ponderOption = 1;
+int benchFlag = 0;
 std::string logFileName;
 
 std::int64_t parseInt64(const char* text) {
@@ -63,7 +64,14 @@ const CommandOption optionTable[] = {
 }  // namespace
 
 bool parseCommandLine(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
+  // "bench" (the word OpenBench and fishtest run an engine with) may come first; the options
+  // follow it as they would follow the program's name.
+  int first = 1;
+  if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
+    benchFlag = 1;
+    first = 2;
+  }
+  for (int i = first; i < argc; i++) {
     const char* arg = argv[i];
     if (arg[0] != '-') {
       std::fprintf(stderr, "Error in command line processing.  option expected at argument %d\n", i);

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 
@@ -23,6 +25,7 @@ extern int hd1Setting;      // move-count pruning limit at depths 2 and 3, defau
 extern int hd2Setting;      // the same at depths 4 and 5, default 14
 extern int ponderOption;    // "Ponder", stored and echoed
 
+extern int benchFlag;       // "bench" first on the command line: run the bench and end
 extern std::string logFileName;  // -log: empty = no log
 extern int gameInitialised;      // set by the first "isready"
 
@@ -51,6 +54,24 @@ std::int64_t parseInt64(const char* text);
 int parseInt(const char* text);
 
 // ---------------------------------------------------------------------------------------
+// The bench: a fixed list of positions, each searched to its own depth, one after another
+// in one fresh process with the default settings (a 32 MB table, one thread). The sum of
+// the nodes is the search's signature. The engine runs it for "varn64 bench" (and varn-tool
+// bench runs the programs on a file of the same form).
+struct BenchPosition {
+  std::string fen;
+  int depth;
+};
+// The built-in list: tests/data/search/bench.txt, compiled in.
+extern const char BENCH_POSITIONS[];
+// Lines of "FEN ; depth" (depth 1 to 99); blank lines and lines starting with '#' are
+// skipped. On a bad line returns false with its number (from 1) in badLine.
+bool readBenchPositions(std::istream& in, std::vector<BenchPosition>& out, int& badLine);
+// Searches the built-in positions, prints a line for each and then the total as
+// "N nodes M nps"; returns the exit status.
+int runBench();
+
+// ---------------------------------------------------------------------------------------
 // Clock and log.
 double clockNow();                 // seconds, on the clock chosen by cpuSetting
 double readClock(int cpu);
@@ -65,6 +86,8 @@ bool openLog(const char* fileName);
 
 // One protocol line (or part of one) to standard output, flushed at once.
 void uciOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// While set, uciOut writes nothing: the bench's searches print their own summary instead.
+extern bool uciMuted;
 
 // ---------------------------------------------------------------------------------------
 // The UCI options (options.cpp): the "uci" reply's option lines, and a new value for the

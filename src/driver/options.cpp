@@ -54,6 +54,18 @@ void setPersonalityFile(const char*, const std::string& raw) {
   uciOut("info string personality file = |%s|\n", path.c_str());
 }
 
+// The search threads, the main thread included: 1 is the engine of a single thread, the one
+// whose node counts are repeatable. A value out of the range is taken as its nearest end.
+constexpr int MAX_THREADS = 256;
+void setThreads(const char* value, const std::string&) {
+  int count = parseInt(value);
+  if (count < 1) count = 1;
+  if (count > MAX_THREADS) count = MAX_THREADS;
+  const int running = setSearchThreads(count);
+  if (running < count)
+    uciOut("info string only %d of %d threads could be started\n", running, count);
+}
+
 struct UciOption {
   const char* name;         // lower case: "setoption" compares the lower-cased name given
   const char* declaration;  // the "uci" reply's line
@@ -67,6 +79,7 @@ const UciOption OPTIONS[] = {
     {"hash", "option name Hash type spin default 32 min 0 max 4096\n", setHash},
     {"personalityfile", "option name personalityFile type string default <empty>\n",
      setPersonalityFile},
+    {"threads", "option name Threads type spin default 1 min 1 max 256\n", setThreads},
 };
 
 }  // namespace

@@ -76,6 +76,8 @@ int varnMain(int argc, char** argv) {
     ttClear(tt);
   }
 
+  if (benchFlag) std::exit(runBench());
+
   // The idle loop. Once standard input has ended (the interface closed the pipe, or went
   // away without "quit") and every command read has been carried out, nothing can reach the
   // engine any more: it ends as "quit" would. An input that is open but silent keeps it.

@@ -333,7 +333,9 @@ void execute(const std::string& line, bool fresh, double arrived) {
       if (searching && ponderMode) setDeadlines(arrived);
       ponderMode = 0;
       return;
-    case CMD_QUIT: std::exit(0);
+    case CMD_QUIT:
+      endSearchThreads();
+      std::exit(0);
     case CMD_UCINEWGAME: return;
     case CMD_POSITION:
     case CMD_GO:

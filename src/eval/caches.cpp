@@ -31,20 +31,56 @@ EtableEntry* allocateEtable() {
 
 }  // namespace
 
-// Both caches are direct-mapped, always-replace, zero at start (every key 0 = empty).
-EtableEntry* const etable = allocateEtable();
-EvalCacheEntry evalCache[EVAL_CACHE_SIZE];
+// Both caches are direct-mapped, always-replace, zero at start (every key 0 = empty). The
+// main thread's pawn-structure cache is made before main() runs; a search thread started
+// later makes its own (initThreadEvalCaches) and starts with empty caches.
+THREAD_OWN EtableEntry* etable = etableFallback;
+THREAD_OWN EvalCacheEntry evalCache[EVAL_CACHE_SIZE];
+
+namespace {
+
+[[maybe_unused]] const bool mainEtableMade = (etable = allocateEtable(), true);
+
+// Raised by every clearEvalCaches: a thread whose caches were emptied at an older value
+// empties them before its next search (syncEvalCaches).
+unsigned cachesGeneration = 0;
+THREAD_OWN unsigned cachesSeen = 0;
+
+void clearOwnCaches() {
+  for (int i = 0; i < ETABLE_SIZE; i++) etable[i].key = 0;
+  for (EvalCacheEntry& e : evalCache) e.key = 0;
+  cachesSeen = cachesGeneration;
+}
+
+}  // namespace
+
+bool initThreadEvalCaches() {
+  etable = allocateEtable();
+  if (etable == etableFallback) return false;  // the fallback is the main thread's
+  cachesSeen = cachesGeneration;               // new memory is empty
+  return true;
+}
+
+void freeThreadEvalCaches() {
+  if (etable != etableFallback) std::free(etable);
+  etable = nullptr;
+}
+
+void syncEvalCaches() {
+  if (cachesSeen != cachesGeneration) clearOwnCaches();
+}
 
 const void* pawnCacheEntry(std::uint64_t pawnKingKey) {
   return &etable[pawnKingKey & (ETABLE_SIZE - 1)];
 }
 
-// Cumulative over the life of the process: no rebuild resets them.
-std::uint64_t etableProbes = 0;
-std::uint64_t etableHits = 0;
+// Cumulative over the life of the thread: no rebuild resets them.
+THREAD_OWN std::uint64_t etableProbes = 0;
+THREAD_OWN std::uint64_t etableHits = 0;
 
-// Marks every entry empty; the other fields keep their old data.
+// Marks every entry of the calling thread's caches empty (the other fields keep their old
+// data), and those of the other search threads before their next search.
 void clearEvalCaches() {
-  for (int i = 0; i < ETABLE_SIZE; i++) etable[i].key = 0;
-  for (EvalCacheEntry& e : evalCache) e.key = 0;
+  ++cachesGeneration;
+  clearOwnCaches();
 }

@@ -31,10 +31,15 @@ int evaluate(const Position& pos);
 int computePhase(const Position& pos);
 ScorePair computePsq(const Position& pos);
 
-// Pawn-structure cache counters, cumulative over the life of the process.
-extern std::uint64_t etableProbes;
-extern std::uint64_t etableHits;
+// Pawn-structure cache counters of this thread, cumulative over its life.
+extern THREAD_OWN std::uint64_t etableProbes;
+extern THREAD_OWN std::uint64_t etableHits;
 // The pawn-structure cache's entry for a pawn-and-king key, for the searches to prefetch
 // (one call, inlined by the link-time optimiser: the address only, no memory read).
 const void* pawnCacheEntry(std::uint64_t pawnKingKey);
 void clearEvalCaches();
+// A search thread's own caches: made when the thread starts (false when the memory is not
+// there), freed when it ends, and emptied before a search when clearEvalCaches has run since.
+bool initThreadEvalCaches();
+void freeThreadEvalCaches();
+void syncEvalCaches();

@@ -98,8 +98,9 @@ struct alignas(8) EvalCacheEntry {
   std::int32_t score;
 };
 
-extern EtableEntry* const etable;  // ETABLE_SIZE entries
-extern EvalCacheEntry evalCache[EVAL_CACHE_SIZE];
+// Each search thread has its own caches (the main thread's are made at start-up).
+extern THREAD_OWN EtableEntry* etable;  // ETABLE_SIZE entries
+extern THREAD_OWN EvalCacheEntry evalCache[EVAL_CACHE_SIZE];
 
 // ---------------------------------------------------------------------------------------
 // Pawn structure and king shelter: the score (white minus black) and the entry holding it.

@@ -113,6 +113,7 @@ int iterate(Position& root, int depthLimit, double budget) {
   const bool noTime = !ponderMode && monotonicNow() >= clockGoneAt;
   firstIterationStage = FIRST_ITERATION_RUNNING;
   firstIterationHardDeadline = searchStart + 4.0 * (budget > 0.005 ? budget : 0.005);
+  if (!noMove && !noTime) startHelpers(root, depthLimit);
   for (int d = 1; !noMove && !noTime; ++d) {
     const int v = searchRoot(root, 2 * d + 1, -INFINITE, INFINITE, pv);
     firstIterationStage = FIRST_ITERATION_DONE;
@@ -138,13 +139,14 @@ int iterate(Position& root, int depthLimit, double budget) {
     pvToText(pv, text);
     ponder.afterIteration(pv);
 
-    logMessage("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", d, elapsed, nodeCount,
-               double(nodeCount) * 0.001 / knpsDivisor, score * 0.01, text);
+    const std::uint64_t nodes = searchNodes();
+    logMessage("%5d  %8.1f  %12" PRIu64 "  %8.1f  %7.2f   %s\n", d, elapsed, nodes,
+               double(nodes) * 0.001 / knpsDivisor, score * 0.01, text);
     char scoreStr[16];
     scoreText(score, scoreStr);
-    const std::uint64_t nps = elapsed > 0 ? std::uint64_t(double(nodeCount) / elapsed) : 0;
+    const std::uint64_t nps = elapsed > 0 ? std::uint64_t(double(nodes) / elapsed) : 0;
     uciOut("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", d,
-           milliseconds, nodeCount, scoreStr, nps, text);
+           milliseconds, nodes, scoreStr, nps, text);
 
     // Time rules, applied between iterations only: an easy move from iteration 7 on after
     // 6.4 % of the budget; a best move that did not change after 65 %; one that changed
@@ -160,6 +162,7 @@ int iterate(Position& root, int depthLimit, double budget) {
     }
     if ((!ponderMode && stopAfterIteration) || std::abs(score) >= MATE_BOUND || d >= depthLimit) break;
   }
+  stopHelpers();  // the helpers' search ends with the main thread's
 
   // A search that finished no iteration has reported nothing of its own (root reports start
   // in iteration 5), and bestMoveText still holds an earlier search's move, perhaps illegal

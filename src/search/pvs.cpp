@@ -19,9 +19,9 @@ int searchPV(Position& pos, int alpha, int beta, int depth, int ply, Move* pv) {
   pv[0] = 0;
   Move hashMove = 0;
   int ttScore = 0;
-  if (const TransEntry* e = ttProbe(tt, pos.key)) {
-    hashMove = e->move;
-    ttScore = e->score;
+  if (TransEntry e; ttProbe(tt, pos.key, e)) {
+    hashMove = e.move;
+    ttScore = e.score;
   }
   const Move probedMove = hashMove;  // the only move tested for singularity
 

@@ -28,9 +28,9 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv) {
   const bool zeroWindow = alpha + 1 == beta;
 
   // 3. The table gives the first move to try, and in zero-window nodes possibly the answer.
-  if (const TransEntry* e = ttProbe(tt, pos.key)) {
-    hashMove = e->move;
-    if (zeroWindow && qdepth <= e->depth && ttCuts(*e, beta)) return scoreFromTT(e->score, ply);
+  if (TransEntry e; ttProbe(tt, pos.key, e)) {
+    hashMove = e.move;
+    if (zeroWindow && qdepth <= e.depth && ttCuts(e, beta)) return scoreFromTT(e.score, ply);
   }
 
   // 4-5. The static score; far below the first quiescence ply only checks go on.

@@ -19,8 +19,8 @@ struct RootMove {
 };
 
 // The root move list of the current search, rebuilt by its first iteration.
-RootMove lst[256];
-int lstCount = 0;
+THREAD_OWN RootMove lst[256];
+THREAD_OWN int lstCount = 0;
 
 [[noreturn]] void rootAssertionFailed(const char* expression) {
   std::fprintf(stderr, "search: searchRoot: Assertion `%s' failed.\n", expression);
@@ -96,7 +96,8 @@ int searchRoot(Position& root, int depth, int alpha, int beta, Move* pv) {
         v = -searchPV(child, -INFINITE, INFINITE, d, 1, buffer);
         if (abortSearch) return 0;
         lst[i].score = v;
-        firstIterationStage = ROOT_MOVE_SCORED;  // from now on a deadline may cut the iteration
+        // From now on a deadline may cut the iteration (the main thread's: it keeps the clock).
+        if (searchThreadIndex == 0) firstIterationStage = ROOT_MOVE_SCORED;
       } else if (legal == 1) {
         v = -searchPV(child, -beta, -alpha, d, 1, buffer);
         if (abortSearch) return 0;
@@ -110,19 +111,21 @@ int searchRoot(Position& root, int depth, int alpha, int beta, Move* pv) {
       }
     }
 
-    // 5. A new best root move: from iteration 5 on it is reported at once.
+    // 5. A new best root move: from iteration 5 on it is reported at once (by the main
+    // thread: the helpers report nothing).
     if (v > best) {
       setPv(pv, m, buffer);
       ++bestChanges;
-      if (plies > 4) {
+      if (plies > 4 && searchThreadIndex == 0) {
         double elapsed = clockNow() - searchStart;
         if (elapsed < 0) elapsed = 0;
         char score[16], text[PV_LENGTH * 6 + 8];
         scoreText(v, score);
         pvToText(pv, text);
-        const std::uint64_t nps = elapsed > 0 ? std::uint64_t(double(nodeCount) / elapsed) : 0;
+        const std::uint64_t nodes = searchNodes();
+        const std::uint64_t nps = elapsed > 0 ? std::uint64_t(double(nodes) / elapsed) : 0;
         uciOut("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", plies,
-               int(elapsed * 1000), nodeCount, score, nps, text);
+               int(elapsed * 1000), nodes, score, nps, text);
       }
       if (v >= beta) {
         best = v;

@@ -2,6 +2,8 @@
 // quiescence searches, killers and history, transposition table.
 #pragma once
 
+#include <atomic>
+
 #include "board/board.h"
 
 // ---------------------------------------------------------------------------------------
@@ -23,8 +25,9 @@ constexpr int PV_LENGTH = 64;  // a variation: moves from index 0, ended by the 
 
 // ---------------------------------------------------------------------------------------
 // Search-wide state.
-extern std::uint32_t tickCount;
-extern int abortSearch;         // set by "stop" and at the hard deadline
+extern THREAD_OWN std::uint32_t tickCount;
+// Set by "stop" and at the hard deadline; every search thread unwinds on it.
+extern std::atomic<int> abortSearch;
 extern int ponderMode;          // 1 while pondering; "ponderhit" clears it
 extern int stopAfterIteration;
 extern double searchStart;
@@ -55,8 +58,8 @@ enum FirstIterationStage { FIRST_ITERATION_RUNNING, ROOT_MOVE_SCORED, FIRST_ITER
 extern int firstIterationStage;
 // The hard deadline while the first iteration runs (on clockNow, as the hard deadline).
 extern double firstIterationHardDeadline;
-extern Move easyMove;
-extern int bestChanges;
+extern THREAD_OWN Move easyMove;
+extern THREAD_OWN int bestChanges;
 extern int firstSearch;
 extern double totalMoveTime;
 // A cap on the nodes of one search, 0 for none. The engine never sets it: it is there for
@@ -80,18 +83,38 @@ int search(Position& pos, int beta, int depth, int ply, Move* pv, Move exclude);
 int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv);
 
 // ---------------------------------------------------------------------------------------
+// The search threads: the main thread (index 0, the one that reads the input) and, with
+// the "Threads" option above 1, helpers that search the same root beside it and share the
+// transposition table (threads.cpp).
+extern THREAD_OWN int searchThreadIndex;
+// Between searches: count threads in all, the main thread included (helpers are ended and
+// started afresh). Returns how many there are now: fewer when the system refuses a thread.
+int setSearchThreads(int count);
+int searchThreadCount();
+// iterate's calls: the helpers set off on root, and stopped and parked again.
+void startHelpers(const Position& root, int depthLimit);
+void stopHelpers();
+// "quit": stops and ends the helpers, searching or parked.
+void endSearchThreads();
+// The nodes of the current search over all threads (the helpers' as last published, at
+// most about a thousand node entries behind).
+std::uint64_t searchNodes();
+
+// ---------------------------------------------------------------------------------------
 // Killers and history.
 constexpr int KILLER_PLIES = 128;
-extern Move killer1[KILLER_PLIES];
-extern Move killer2[KILLER_PLIES];
-extern Move checkKiller1[KILLER_PLIES];
-extern Move checkKiller2[KILLER_PLIES];
-extern std::uint64_t historyGood[2][8][64];
-extern std::uint64_t historyBad[2][8][64];
+extern THREAD_OWN Move killer1[KILLER_PLIES];
+extern THREAD_OWN Move killer2[KILLER_PLIES];
+extern THREAD_OWN Move checkKiller1[KILLER_PLIES];
+extern THREAD_OWN Move checkKiller2[KILLER_PLIES];
+extern THREAD_OWN std::uint64_t historyGood[2][8][64];
+extern THREAD_OWN std::uint64_t historyBad[2][8][64];
 void ageHistory();
 
 // ---------------------------------------------------------------------------------------
 // Transposition table: buckets of four 16-byte entries.
+//
+// An entry as the probe hands it out.
 struct TransEntry {
   std::uint64_t key;    // 0 marks an empty slot
   std::int16_t score;   // mate scores relative to the storing node
@@ -102,8 +125,20 @@ struct TransEntry {
 };
 static_assert(sizeof(TransEntry) == 16, "a table entry is 16 bytes");
 
+// An entry as the table holds it: the same 16 bytes, the last 8 of them one data word (bits
+// 0-15 score, 16-31 move, 32-47 depth, 48-55 type, 56-63 age: TransEntry's layout read as a
+// little-endian word), the first 8 the key XORed with that word. Every search thread reads
+// and writes the entries without a lock, each word at once, so that two stores into one slot
+// at the same time may leave the key word of one beside the data word of the other: such an
+// entry decodes to neither key and is never used. An all-zero slot decodes to key 0, empty.
+struct TransSlot {
+  std::uint64_t lock;  // key ^ data
+  std::uint64_t data;
+};
+static_assert(sizeof(TransSlot) == 16, "a table entry is 16 bytes");
+
 struct alignas(64) TransBucket {
-  TransEntry slot[4];
+  TransSlot slot[4];
 };
 static_assert(sizeof(TransBucket) == 64, "a bucket is one 64-byte block");
 
@@ -120,7 +155,58 @@ TransTable ttAlloc(int megabytes);
 void ttClear(TransTable& t);
 void ttNewSearch(TransTable& t);
 void ttFree(TransTable& t);
-TransEntry* ttProbe(const TransTable& t, std::uint64_t key);
+// The words of a slot are read and written one at a time, each whole (relaxed atomic
+// accesses: plain loads and stores of the processor, which another thread may interleave
+// with its own). The 32-bit program reads a word as its two 32-bit halves, high half first:
+// the entries of a bucket share the key's low bits that chose it, so nearly every other
+// entry already differs in the high half, and one compare with that half in a register
+// rejects it. A half torn from its other half is caught like a torn entry.
+namespace ttwords {
+using Half = std::uint32_t __attribute__((may_alias));
+inline std::uint64_t loadWord(const std::uint64_t& w) { return __atomic_load_n(&w, __ATOMIC_RELAXED); }
+inline std::uint32_t loadHalf(const std::uint64_t& w, int i) {
+  return __atomic_load_n(reinterpret_cast<const Half*>(&w) + i, __ATOMIC_RELAXED);
+}
+// The data word's two halves: score and move below, depth, type and age above.
+inline TransEntry decode(std::uint64_t key, std::uint32_t low, std::uint32_t high) {
+  TransEntry e;
+  e.key = key;
+  e.score = std::int16_t(low);
+  e.move = std::int16_t(low >> 16);
+  e.depth = std::int16_t(high);
+  e.type = std::uint8_t(high >> 16);
+  e.age = std::uint8_t(high >> 24);
+  return e;
+}
+}  // namespace ttwords
+
+// The entry that holds key, copied into found with its fields decoded; false when none does.
+// Inline: every node probes.
+inline bool ttProbe(const TransTable& t, std::uint64_t key, TransEntry& found) {
+  using namespace ttwords;
+  if (!t.table) return false;
+  const TransSlot* slot = t.table[key & std::uint32_t(t.mask)].slot;
+  for (int i = 0; i < 4; i++) {
+#if defined(__x86_64__)
+    const std::uint64_t data = loadWord(slot[i].data);
+    if ((loadWord(slot[i].lock) ^ data) == key) {
+      found = decode(key, std::uint32_t(data), std::uint32_t(data >> 32));
+      return true;
+    }
+#else
+    const std::uint32_t high = loadHalf(slot[i].data, 1);
+    if ((loadHalf(slot[i].lock, 1) ^ high) != std::uint32_t(key >> 32)) continue;
+    const std::uint32_t low = loadHalf(slot[i].data, 0);
+    if ((loadHalf(slot[i].lock, 0) ^ low) == std::uint32_t(key)) {
+      found = decode(key, low, high);
+      return true;
+    }
+#endif
+  }
+  return false;
+}
+// A slot's fields as the probe would hand them out (its key 0 when it is empty).
+TransEntry ttDecode(const TransSlot& s);
 // Starts loading the line at p into the cache. Changes nothing but timing. The instruction
 // is written out: GCC counts __builtin_prefetch as free of side effects, so a function that
 // only reads memory and prefetches is pure to it, and a call of one that was not inlined

@@ -26,6 +26,7 @@ constexpr int MAX_SEARCH_PLY = 600;
 constexpr std::uint32_t CLOCK_CHECK_MASK = 0x3ff;
 constexpr std::uint32_t INPUT_POLL_MASK = 0xffff;
 bool periodicCheckSlow();
+bool helperCheck();  // a helper thread's part of it
 inline bool periodicCheck() {
   if ((++tickCount & CLOCK_CHECK_MASK) != 0) return false;
   return periodicCheckSlow();

@@ -7,4 +7,5 @@ set(VARN_SEARCH_SOURCES
   src/search/quiesce.cpp
   src/search/history.cpp
   src/search/tt.cpp
+  src/search/threads.cpp
 )

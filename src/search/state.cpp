@@ -10,8 +10,8 @@
 
 using namespace searchcore;
 
-std::uint32_t tickCount = 0;
-int abortSearch = 0;
+THREAD_OWN std::uint32_t tickCount = 0;
+std::atomic<int> abortSearch = 0;
 int ponderMode = 0;
 int stopAfterIteration = 0;
 double searchStart = 0;
@@ -21,8 +21,8 @@ double clockGoneAt = 1e300;
 double lastMomentAt = 1e300;
 int firstIterationStage = FIRST_ITERATION_RUNNING;
 double firstIterationHardDeadline = 0;
-Move easyMove = 0;
-int bestChanges = 0;
+THREAD_OWN Move easyMove = 0;
+THREAD_OWN int bestChanges = 0;
 int firstSearch = 1;
 double totalMoveTime = 0;
 std::uint64_t searchNodeCap = 0;
@@ -55,7 +55,10 @@ void scoreText(int score, char* out) {
 // While pondering the input is read at every clock look: "ponderhit" starts our clock on
 // the interface's side, and the answer deadline counted from it is only as good as the
 // moment it is read.
+//
+// A helper thread reads neither input nor clock: it stops when abortSearch is set.
 bool searchcore::periodicCheckSlow() {
+  if (searchThreadIndex != 0) return helperCheck();
   if (searchNodeCap != 0 && nodeCount >= searchNodeCap) {
     abortSearch = 1;
     return true;

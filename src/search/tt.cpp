@@ -72,40 +72,26 @@ void ttFree(TransTable& t) {
   t.table = nullptr;  // count and mask stay as they were
 }
 
-// Whether an entry holds key. The 32-bit program compares the high halves first: the entries
-// of a bucket share the key's low bits that chose it, so nearly every other entry already
-// differs there, and one compare with the half in a register rejects it, where the whole key
-// took two xors and an or on two halves reloaded for each entry.
-inline bool holdsKey(const TransEntry& e, std::uint64_t key) {
+namespace {
+
+using ttwords::Half;
+using ttwords::loadHalf;
+using ttwords::loadWord;
+
+inline void storeHalves(std::uint64_t& w, std::uint32_t low, std::uint32_t high) {
 #if defined(__x86_64__)
-  return e.key == key;
+  __atomic_store_n(&w, std::uint64_t(high) << 32 | low, __ATOMIC_RELAXED);
 #else
-  std::uint32_t half[2];
-  std::memcpy(half, &e.key, sizeof half);
-  if (half[1] != std::uint32_t(key >> 32)) return false;
-  return half[0] == std::uint32_t(key);
+  __atomic_store_n(reinterpret_cast<Half*>(&w), low, __ATOMIC_RELAXED);
+  __atomic_store_n(reinterpret_cast<Half*>(&w) + 1, high, __ATOMIC_RELAXED);
 #endif
 }
 
-// Whether an entry is empty (key 0) or holds key, the high halves compared first likewise.
-inline bool emptyOrHolds(const TransEntry& e, std::uint64_t key) {
-#if defined(__x86_64__)
-  return e.key == 0 || e.key == key;
-#else
-  std::uint32_t half[2];
-  std::memcpy(half, &e.key, sizeof half);
-  const std::uint32_t high = std::uint32_t(key >> 32);
-  if (half[1] != high && half[1] != 0) return false;
-  return (half[0] | half[1]) == 0 || (half[1] == high && half[0] == std::uint32_t(key));
-#endif
-}
+}  // namespace
 
-TransEntry* ttProbe(const TransTable& t, std::uint64_t key) {
-  if (!t.table) return nullptr;
-  TransEntry* slot = t.table[key & std::uint32_t(t.mask)].slot;
-  for (int i = 0; i < 4; i++)
-    if (holdsKey(slot[i], key)) return &slot[i];
-  return nullptr;
+TransEntry ttDecode(const TransSlot& s) {
+  const std::uint64_t data = loadWord(s.data);
+  return ttwords::decode(loadWord(s.lock) ^ data, std::uint32_t(data), std::uint32_t(data >> 32));
 }
 
 void ttStore(TransTable& t, std::uint64_t key, int depth, int score, int type, Move move) {
@@ -113,29 +99,50 @@ void ttStore(TransTable& t, std::uint64_t key, int depth, int score, int type, M
   // the 16-bit field anyway.
   if (score < -32500 || score > 32500 || !t.table) return;
   move &= 0xffff;
-  TransEntry* slot = t.table[key & std::uint32_t(t.mask)].slot;
+  TransSlot* slot = t.table[key & std::uint32_t(t.mask)].slot;
+  const std::uint32_t keyLow = std::uint32_t(key), keyHigh = std::uint32_t(key >> 32);
 
-  TransEntry* e = nullptr;
+  // The first slot that is empty or holds key (the high halves compared first); the depth
+  // and age of each slot looked at, for the victim rule.
+  std::uint32_t high[4];
+  int chosen = -1;
   for (int i = 0; i < 4; i++) {
-    if (emptyOrHolds(slot[i], key)) {
-      e = &slot[i];
-      if (move == 0) move = std::uint16_t(e->move);  // a store without a move keeps the old one
+#if defined(__x86_64__)
+    const std::uint64_t data = loadWord(slot[i].data);
+    high[i] = std::uint32_t(data >> 32);
+    const std::uint64_t held = loadWord(slot[i].lock) ^ data;
+    if (held == 0 || held == key) {
+      if (move == 0) move = Move(std::uint16_t(data >> 16));  // a store without a move keeps the old one
+      chosen = i;
       break;
     }
+#else
+    high[i] = loadHalf(slot[i].data, 1);
+    const std::uint32_t heldHigh = loadHalf(slot[i].lock, 1) ^ high[i];
+    if (heldHigh != keyHigh && heldHigh != 0) continue;
+    const std::uint32_t low = loadHalf(slot[i].data, 0);
+    const std::uint32_t heldLow = loadHalf(slot[i].lock, 0) ^ low;
+    if ((heldLow | heldHigh) == 0 || (heldHigh == keyHigh && heldLow == keyLow)) {
+      if (move == 0) move = Move(low >> 16);
+      chosen = i;
+      break;
+    }
+#endif
   }
-  if (!e) {
+  if (chosen < 0) {
     // Replace an entry of an earlier search before one of this search, and among entries
     // of the same kind the shallowest; on equal terms the earlier slot stays the candidate.
-    e = &slot[0];
+    const std::uint32_t age = std::uint32_t(t.age);
+    chosen = 0;
     for (int i = 1; i < 4; i++) {
-      const int s = 2 * (e->age == t.age) + (slot[i].depth < e->depth) - 2 * (slot[i].age == t.age);
-      if (s > 0) e = &slot[i];
+      const int s = 2 * ((high[chosen] >> 24) == age) + (std::int16_t(high[i]) < std::int16_t(high[chosen])) -
+                    2 * ((high[i] >> 24) == age);
+      if (s > 0) chosen = i;
     }
   }
-  e->key = key;
-  e->depth = std::int16_t(depth);
-  e->move = std::int16_t(move);
-  e->score = std::int16_t(score);
-  e->type = std::uint8_t(type);
-  e->age = std::uint8_t(t.age);
+  const std::uint32_t low = std::uint32_t(std::uint16_t(score)) | std::uint32_t(move) << 16;
+  const std::uint32_t hi = std::uint32_t(std::uint16_t(depth)) | std::uint32_t(std::uint8_t(type)) << 16 |
+                           std::uint32_t(std::uint8_t(t.age)) << 24;
+  storeHalves(slot[chosen].lock, keyLow ^ low, keyHigh ^ hi);
+  storeHalves(slot[chosen].data, low, hi);
 }

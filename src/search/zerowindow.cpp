@@ -55,9 +55,9 @@ namespace {
   pv[0] = 0;
   Move hashMove = 0;
   if (exclude == 0) {
-    if (const TransEntry* e = ttProbe(tt, pos.key)) {
-      if (depth <= e->depth && ttCuts(*e, beta)) return scoreFromTT(e->score, ply);
-      hashMove = e->move;
+    if (TransEntry e; ttProbe(tt, pos.key, e)) {
+      if (depth <= e.depth && ttCuts(e, beta)) return scoreFromTT(e.score, ply);
+      hashMove = e.move;
     }
   }
 

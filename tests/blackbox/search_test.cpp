@@ -463,4 +463,27 @@ TEST(SearchBench, SignatureIsTheStoredFigureInBothWordSizes) {
   }
 }
 
+// The engine's own bench, as OpenBench runs it: the built-in positions, the signature on the
+// last line with the speed, status 0; options may follow the word, anything else is refused.
+TEST_P(Search, BenchOnTheCommandLinePrintsTheSignature) {
+  Engine e(program(), {"bench"});
+  ASSERT_TRUE(e.started()) << e.error();
+  std::vector<std::string> lines;
+  std::string line;
+  while (e.readLine(line, 120000)) lines.push_back(line);
+  EXPECT_EQ(e.wait(), 0);
+  ASSERT_GE(lines.size(), 2u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex("([0-9]+) nodes [0-9]+ nps"))) << lines.back();
+  EXPECT_EQ(std::strtoull(m[1].str().c_str(), nullptr, 10), BENCH_SIGNATURE);
+
+  Engine withOption(program(), {"bench", "-hd1", "10"});
+  ASSERT_TRUE(withOption.started());
+  EXPECT_EQ(withOption.wait(120000), 0);
+  Engine stray(program(), {"bench", "5"});
+  ASSERT_TRUE(stray.started());
+  EXPECT_EQ(stray.wait(), 255);
+  EXPECT_NE(stray.readStderr().find("option expected at argument 2"), std::string::npos);
+}
+
 }  // namespace

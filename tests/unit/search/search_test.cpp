@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -41,6 +42,13 @@ int inputPipe = -1;
 
 void sendInput(const char* line) {
   ASSERT_EQ(write(inputPipe, line, std::strlen(line)), ssize_t(std::strlen(line)));
+}
+
+// The table entry of key, decoded, or nothing.
+std::optional<TransEntry> probed(std::uint64_t key) {
+  TransEntry e;
+  if (!ttProbe(tt, key, e)) return std::nullopt;
+  return e;
 }
 
 void freshSearchState() {
@@ -147,7 +155,7 @@ TEST(PeriodicCheck, DeadlineAndStopWithAndWithoutPondering) {
     if (c.stopSent) sendInput("stop\n");
     tickCount = c.tick - 1;
     EXPECT_EQ(periodicCheck(), c.returns) << std::hex << c.tick << " ponder " << c.ponder;
-    EXPECT_EQ(abortSearch, c.aborts ? 1 : 0) << std::hex << c.tick << " ponder " << c.ponder;
+    EXPECT_EQ(abortSearch.load(), c.aborts ? 1 : 0) << std::hex << c.tick << " ponder " << c.ponder;
     if (c.stopSent && !c.aborts) {  // read the "stop" that was not polled
       tickCount = 0xffff;
       periodicCheck();
@@ -278,7 +286,7 @@ TEST(Quiescence, MateCheckAndStandPat) {
   Position start = rootOf(START_FEN);
   EXPECT_EQ(qsearch(start, -3001, -3000, 0, 2, pv), evaluate(start));
   EXPECT_EQ(nodeCount, 0u);
-  EXPECT_EQ(ttProbe(tt, start.key), nullptr);
+  EXPECT_FALSE(probed(start.key));
 }
 
 TEST(Quiescence, DeltaPrunedCapturesCountAsNodesAndTheBoundIsStored) {
@@ -291,8 +299,8 @@ TEST(Quiescence, DeltaPrunedCapturesCountAsNodesAndTheBoundIsStored) {
   EXPECT_EQ(qsearch(pos, 3000, 3001, -2, 4, pv), eval);
   EXPECT_EQ(nodeCount, 2u);
   // A zero-window quiescence node below the first ply stores an upper bound at depth -2.
-  const TransEntry* e = ttProbe(tt, pos.key);
-  ASSERT_NE(e, nullptr);
+  const std::optional<TransEntry> e = probed(pos.key);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->type, 1);
   EXPECT_EQ(e->depth, -2);
   EXPECT_EQ(e->score, eval);
@@ -374,8 +382,8 @@ TEST(ZeroWindow, FindsMateAndStoresALowerBoundWithTheMove) {
   Move pv[PV_LENGTH];
   EXPECT_EQ(search(pos, 1000, 4, 0, pv, 0), MATE - 1);
   EXPECT_EQ(pv[0], makeMove(0, 56));
-  const TransEntry* e = ttProbe(tt, pos.key);
-  ASSERT_NE(e, nullptr);
+  const std::optional<TransEntry> e = probed(pos.key);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->type, 2);
   EXPECT_EQ(e->depth, 4);
   EXPECT_EQ(e->move, makeMove(0, 56));
@@ -531,7 +539,7 @@ TEST(Iterate, SearchStoppedBeforeItsFirstIterationAnswersALegalMove) {
   tickCount = 0xffff;
   const std::uint64_t nodesBefore = nodeCount;
   iterateCaught(root, 5, 0.0);
-  EXPECT_EQ(abortSearch, 1);
+  EXPECT_EQ(abortSearch.load(), 1);
   EXPECT_EQ(nodeCount, nodesBefore);
   // Black's first legal move in generator order: the king's move to the lowest square.
   EXPECT_STREQ(bestMoveText, "e8d7");
@@ -694,11 +702,11 @@ TEST(KillersAndHistory, CutOffsInCheckAndByCapturesLeaveTheOrdinaryKillersAndThe
 
 namespace {
 
-// The table entry of the position after move text from pos, or null.
-const TransEntry* childEntry(const Position& pos, const char* text) {
+// The table entry of the position after move text from pos, or nothing.
+std::optional<TransEntry> childEntry(const Position& pos, const char* text) {
   Position child;
-  if (!textToMove(pos, child, text)) return nullptr;
-  return ttProbe(tt, child.key);
+  if (!textToMove(pos, child, text)) return std::nullopt;
+  return probed(child.key);
 }
 
 }  // namespace
@@ -723,11 +731,11 @@ TEST(Extensions, RootExtendsChecksByAPlyAndPawnsByTheirRankAndFreedom) {
     Position root = rootOf(c.fen);
     Move pv[PV_LENGTH];
     searchRoot(root, 3, -INFINITE, INFINITE, pv);
-    const TransEntry* e = childEntry(root, c.move);
+    const std::optional<TransEntry> e = childEntry(root, c.move);
     if (c.extension == 0) {
-      EXPECT_EQ(e, nullptr) << c.fen << " " << c.move;
+      EXPECT_FALSE(e) << c.fen << " " << c.move;
     } else {
-      ASSERT_NE(e, nullptr) << c.fen << " " << c.move;
+      ASSERT_TRUE(e) << c.fen << " " << c.move;
       EXPECT_EQ(e->depth, 1 + c.extension) << c.fen << " " << c.move;
     }
   }
@@ -762,8 +770,8 @@ TEST(Extensions, SearchAndPrincipalVariationNodes) {
         searchPV(pos, -INFINITE, INFINITE, 8, 1, pv);
       else
         search(pos, evaluate(pos) + 1, 8, 1, pv, 0);
-      const TransEntry* e = childEntry(pos, c.move);
-      ASSERT_NE(e, nullptr) << c.fen << " " << c.move;
+      const std::optional<TransEntry> e = childEntry(pos, c.move);
+      ASSERT_TRUE(e) << c.fen << " " << c.move;
       EXPECT_EQ(e->depth, 6 + extension) << c.fen << " " << c.move << (principal ? " principal" : " zero-window");
     }
   }
@@ -822,8 +830,8 @@ TEST(PrincipalVariation, InternalDeepeningSearchesFourHalfPliesShallower) {
     Move pv[PV_LENGTH];
     EXPECT_GE(searchPV(pos, 0, 1000, c.depth, 2, pv), 1000) << c.depth;
     EXPECT_EQ(pv[0], A1A8);
-    const TransEntry* e = childEntry(pos, "e4d5");
-    ASSERT_NE(e, nullptr) << c.depth;
+    const std::optional<TransEntry> e = childEntry(pos, "e4d5");
+    ASSERT_TRUE(e) << c.depth;
     EXPECT_EQ(e->depth, c.exd5Depth) << c.depth;
   }
 }
@@ -852,8 +860,8 @@ TEST(PrincipalVariation, SingularTestFromDepth10AtDepthLess8) {
     Move pv[PV_LENGTH];
     EXPECT_GE(searchPV(pos, -1001, -1000, c.depth, 2, pv), -1000);
     EXPECT_EQ(pv[0], nc3);
-    const TransEntry* e = childEntry(pos, "b1c3");
-    ASSERT_NE(e, nullptr);
+    const std::optional<TransEntry> e = childEntry(pos, "b1c3");
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->depth, c.nc3Depth) << "depth " << c.depth << " table score " << c.ttScore;
     int deepest = -99;
     Move moves[256];
@@ -862,7 +870,7 @@ TEST(PrincipalVariation, SingularTestFromDepth10AtDepthLess8) {
       Position child;
       const Move m = moves[i] & 0xffff;
       if (m == nc3 || !make(pos, child, m)) continue;
-      if (const TransEntry* x = ttProbe(tt, child.key)) deepest = std::max(deepest, int(x->depth));
+      if (const std::optional<TransEntry> x = probed(child.key)) deepest = std::max(deepest, int(x->depth));
     }
     EXPECT_EQ(deepest, c.othersDepth) << "depth " << c.depth << " table score " << c.ttScore;
   }

@@ -75,8 +75,22 @@ class TransTableTest : public ::testing::Test {
   std::uint64_t sameBucket(std::uint64_t base, int i) const {
     return base + std::uint64_t(i) * std::uint64_t(t.count);
   }
-  const TransEntry* slot(std::uint64_t key, int i) const {
-    return &t.table[key & std::uint64_t(t.mask)].slot[i];
+  // Slot i of key's bucket, decoded (key 0 when it is empty).
+  TransEntry slot(std::uint64_t key, int i) const {
+    return ttDecode(t.table[key & std::uint64_t(t.mask)].slot[i]);
+  }
+  // Which slot of its bucket holds key: -1 when the probe finds none.
+  int slotOf(std::uint64_t key) const {
+    TransEntry e;
+    if (!ttProbe(t, key, e)) return -1;
+    for (int i = 0; i < 4; i++)
+      if (slot(key, i).key == key) return i;
+    return -2;  // found, but in no slot: cannot be
+  }
+  TransEntry probe(std::uint64_t key) const {
+    TransEntry e{};
+    EXPECT_TRUE(ttProbe(t, key, e)) << key;
+    return e;
   }
 
   TransTable t{};
@@ -87,8 +101,8 @@ TEST_F(TransTableTest, ClearZeroesUninitialisedMemoryAndResetsAge) {
   t.age = 17;
   ttClear(t);
   EXPECT_EQ(t.age, 0);
-  EXPECT_EQ(ttProbe(t, 0xa5a5a5a5a5a5a5a5ULL), nullptr);
-  const TransEntry& e = t.table[t.count - 1].slot[3];
+  EXPECT_EQ(slotOf(0xa5a5a5a5a5a5a5a5ULL), -1);
+  const TransEntry e = ttDecode(t.table[t.count - 1].slot[3]);
   EXPECT_EQ(e.key, 0u);
   EXPECT_EQ(e.move, 0);
   EXPECT_EQ(e.type, 0);
@@ -103,41 +117,66 @@ TEST_F(TransTableTest, AgeWrapsAfter255) {
 
 TEST_F(TransTableTest, StoreThenProbeReturnsEveryField) {
   const std::uint64_t key = 0x0123456789abcdefULL;
-  EXPECT_EQ(ttProbe(t, key), nullptr);
+  EXPECT_EQ(slotOf(key), -1);
   t.age = 9;
   ttStore(t, key, 14, -345, 2, 0x131c);
-  const TransEntry* e = ttProbe(t, key);
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e, slot(key, 0));
-  EXPECT_EQ(e->key, key);
-  EXPECT_EQ(e->depth, 14);
-  EXPECT_EQ(e->score, -345);
-  EXPECT_EQ(e->move, 0x131c);
-  EXPECT_EQ(e->type, 2);
-  EXPECT_EQ(e->age, 9);
+  EXPECT_EQ(slotOf(key), 0);
+  const TransEntry e = probe(key);
+  EXPECT_EQ(e.key, key);
+  EXPECT_EQ(e.depth, 14);
+  EXPECT_EQ(e.score, -345);
+  EXPECT_EQ(e.move, 0x131c);
+  EXPECT_EQ(e.type, 2);
+  EXPECT_EQ(e.age, 9);
   // A key of the same bucket that was never stored is not found.
-  EXPECT_EQ(ttProbe(t, sameBucket(key, 1)), nullptr);
+  EXPECT_EQ(slotOf(sameBucket(key, 1)), -1);
+}
+
+// The slot holds its fields in one data word and the key XORed with it: one store's key word
+// beside another store's data word (two threads writing the slot at once) is no entry.
+TEST_F(TransTableTest, TornEntryIsNeverFound) {
+  const std::uint64_t key = 0x0123456789abcdefULL, other = sameBucket(key, 0) ^ (std::uint64_t(1) << 50);
+  t.age = 9;
+  ttStore(t, key, 14, -345, 2, 0x131c);
+  TransSlot& s = t.table[key & std::uint64_t(t.mask)].slot[0];
+  EXPECT_EQ(s.lock ^ s.data, key);
+  EXPECT_EQ(s.data, 0x09'02'000e'131c'fea7ULL) << "score, move, depth, type and age in one word";
+  const TransSlot first = s;
+  ttStore(t, key, 16, 12, 3, 0x0208);  // the same key, other data
+  TransSlot second = s;
+  ttClear(t);
+  ttStore(t, other, 3, 5, 1, 0x0105);
+  const TransSlot third = s;
+  const TransSlot torn[] = {{first.lock, second.data}, {second.lock, first.data},
+                            {first.lock, third.data}, {third.lock, first.data}};
+  for (const TransSlot& mix : torn) {
+    s = mix;
+    EXPECT_EQ(slotOf(key), -1);
+    EXPECT_EQ(slotOf(other), -1);
+  }
+  s = second;
+  EXPECT_EQ(probe(key).move, 0x0208);
 }
 
 TEST_F(TransTableTest, SameKeyOverwritesItsSlotAndMoveZeroKeepsTheMove) {
   const std::uint64_t key = 77;
   ttStore(t, sameBucket(key, 1), 3, 0, 1, 0x0105);  // another key in slot 0
   ttStore(t, key, 4, 10, 2, 0x0208);
-  ASSERT_EQ(ttProbe(t, key), slot(key, 1));
+  ASSERT_EQ(slotOf(key), 1);
   ttStore(t, key, 6, -20, 3, 0x0310);
   ttStore(t, key, 2, 30, 1, 0);
-  const TransEntry* e = ttProbe(t, key);
-  ASSERT_EQ(e, slot(key, 1));
-  EXPECT_EQ(e->depth, 2);
-  EXPECT_EQ(e->score, 30);
-  EXPECT_EQ(e->type, 1);
-  EXPECT_EQ(e->move, 0x0310) << "a store without a move keeps the old one";
-  EXPECT_EQ(ttProbe(t, sameBucket(key, 1))->move, 0x0105);
+  ASSERT_EQ(slotOf(key), 1);
+  const TransEntry e = probe(key);
+  EXPECT_EQ(e.depth, 2);
+  EXPECT_EQ(e.score, 30);
+  EXPECT_EQ(e.type, 1);
+  EXPECT_EQ(e.move, 0x0310) << "a store without a move keeps the old one";
+  EXPECT_EQ(probe(sameBucket(key, 1)).move, 0x0105);
 }
 
 TEST_F(TransTableTest, MoveIsKeptInSixteenBits) {
   ttStore(t, 5, 1, 0, 3, 0x7a3f3e);
-  EXPECT_EQ(ttProbe(t, 5)->move, 0x3f3e);
+  EXPECT_EQ(probe(5).move, 0x3f3e);
 }
 
 TEST_F(TransTableTest, ScoresBeyondTheMateRangeAreRefused) {
@@ -148,17 +187,18 @@ TEST_F(TransTableTest, ScoresBeyondTheMateRangeAreRefused) {
   for (const auto& c : cases) {
     const std::uint64_t key = 1000 + std::uint64_t(c.score + 40000);
     ttStore(t, key, 5, c.score, 3, 0x0105);
-    const TransEntry* e = ttProbe(t, key);
-    EXPECT_EQ(e != nullptr, c.stored) << c.score;
-    if (e) {
-      EXPECT_EQ(e->score, c.score);
+    TransEntry e;
+    const bool found = ttProbe(t, key, e);
+    EXPECT_EQ(found, c.stored) << c.score;
+    if (found) {
+      EXPECT_EQ(e.score, c.score);
     }
   }
   // A refused store does not disturb the entry already there.
   ttStore(t, 9, 4, 100, 2, 0x0208);
   ttStore(t, 9, 8, 32501, 3, 0x0310);
-  EXPECT_EQ(ttProbe(t, 9)->score, 100);
-  EXPECT_EQ(ttProbe(t, 9)->move, 0x0208);
+  EXPECT_EQ(probe(9).score, 100);
+  EXPECT_EQ(probe(9).move, 0x0208);
 }
 
 // A full bucket: a slot of an earlier search goes before any slot of this search whatever
@@ -189,15 +229,14 @@ TEST_F(TransTableTest, VictimRule) {
     t.age = CUR;
     const std::uint64_t fresh = sameBucket(base, 9);
     ttStore(t, fresh, 1, 50, 2, 0);
-    const TransEntry* e = ttProbe(t, fresh);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e, slot(base, c.victim)) << "case with victim " << c.victim;
-    EXPECT_EQ(e->move, 0) << "a victim takes the new move, even 0";
-    EXPECT_EQ(e->age, CUR);
-    EXPECT_EQ(ttProbe(t, sameBucket(base, c.victim)), nullptr);
+    EXPECT_EQ(slotOf(fresh), c.victim) << "case with victim " << c.victim;
+    const TransEntry e = probe(fresh);
+    EXPECT_EQ(e.move, 0) << "a victim takes the new move, even 0";
+    EXPECT_EQ(e.age, CUR);
+    EXPECT_EQ(slotOf(sameBucket(base, c.victim)), -1);
     for (int i = 0; i < 4; i++)
       if (i != c.victim) {
-        EXPECT_NE(ttProbe(t, sameBucket(base, i)), nullptr);
+        EXPECT_EQ(slotOf(sameBucket(base, i)), i);
       }
   }
 }
@@ -207,7 +246,7 @@ TEST_F(TransTableTest, VictimRule) {
 TEST_F(TransTableTest, KeyZeroIsAnEmptySlot) {
   ttStore(t, 0, 5, 10, 3, 0);
   ttStore(t, sameBucket(0, 1), 7, 20, 2, 0x0105);
-  EXPECT_EQ(ttProbe(t, sameBucket(0, 1)), slot(0, 0));
+  EXPECT_EQ(slotOf(sameBucket(0, 1)), 0);
 }
 
 // Keys of one bucket that share one 32-bit half and differ in the other (the 32-bit program
@@ -223,12 +262,11 @@ TEST_F(TransTableTest, KeysSharingAHalfAreToldApart) {
   };
   for (int i = 0; i < 4; i++) ttStore(t, keys[i], i + 1, 0, 3, 0x0105 + i);
   for (int i = 0; i < 4; i++) {
-    const TransEntry* e = ttProbe(t, keys[i]);
-    ASSERT_EQ(e, slot(base, i)) << i;
-    EXPECT_EQ(e->depth, i + 1);
+    ASSERT_EQ(slotOf(keys[i]), i) << i;
+    EXPECT_EQ(probe(keys[i]).depth, i + 1);
   }
-  EXPECT_EQ(ttProbe(t, sameBucket(base, 2)), nullptr);
-  EXPECT_EQ(ttProbe(t, base ^ (high << 1)), nullptr);
+  EXPECT_EQ(slotOf(sameBucket(base, 2)), -1);
+  EXPECT_EQ(slotOf(base ^ (high << 1)), -1);
 }
 
 TEST(TransTableOff, ProbeFindsNothingAndStoreDoesNothing) {
@@ -237,8 +275,9 @@ TEST(TransTableOff, ProbeFindsNothingAndStoreDoesNothing) {
   ttClear(t);
   ttNewSearch(t);
   ttStore(t, 42, 5, 10, 3, 0x0105);
-  EXPECT_EQ(ttProbe(t, 42), nullptr);
-  EXPECT_EQ(ttProbe(t, 0), nullptr);
+  TransEntry e;
+  EXPECT_FALSE(ttProbe(t, 42, e));
+  EXPECT_FALSE(ttProbe(t, 0, e));
   EXPECT_EQ(t.age, 1);
 }
 

@@ -18,16 +18,12 @@
 
 #include <unistd.h>
 
+#include "driver/driver.h"
 #include "tools/varn-tool/arguments.h"
 #include "tools/varn-tool/match/match.h"
 #include "tools/varn-tool/tool.h"
 
 namespace {
-
-struct BenchPosition {
-  std::string fen;
-  int depth;
-};
 
 struct BenchResult {
   bool ok = false;
@@ -37,33 +33,17 @@ struct BenchResult {
   std::vector<std::string> bestMoves;
 };
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
-// One position a line: "FEN ; depth". Blank lines and lines starting with '#' are skipped.
+// One position a line: "FEN ; depth" (the engine's own bench reads its list alike).
 bool readPositions(const std::string& file, std::vector<BenchPosition>& out) {
   std::ifstream in(file);
   if (!in) {
     std::fprintf(stderr, "bench: cannot read %s\n", file.c_str());
     return false;
   }
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    line = trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    size_t semi = line.find(';');
-    int depth = semi == std::string::npos ? 0 : std::atoi(line.c_str() + semi + 1);
-    if (depth < 1 || depth > 99) {
-      std::fprintf(stderr, "bench: %s:%d: expected \"FEN ; depth\"\n", file.c_str(), number);
-      return false;
-    }
-    out.push_back({trim(line.substr(0, semi)), depth});
+  int badLine = 0;
+  if (!readBenchPositions(in, out, badLine)) {
+    std::fprintf(stderr, "bench: %s:%d: expected \"FEN ; depth\"\n", file.c_str(), badLine);
+    return false;
   }
   if (out.empty()) {
     std::fprintf(stderr, "bench: no positions in %s\n", file.c_str());
