@@ -87,8 +87,9 @@ int qsearch(Position& pos, int alpha, int beta, int qdepth, int ply, Move* pv);
 // the "Threads" option above 1, helpers that search the same root beside it and share the
 // transposition table (threads.cpp).
 extern THREAD_OWN int searchThreadIndex;
-// Between searches: count threads in all, the main thread included (helpers are ended and
-// started afresh). Returns how many there are now: fewer when the system refuses a thread.
+// Between searches: count threads in all, the main thread included (the helpers are ended
+// and started afresh, unless that many run already). Returns how many there are now: fewer
+// when the system refuses a thread, or beyond the 32-bit program's 64.
 int setSearchThreads(int count);
 int searchThreadCount();
 // iterate's calls: the helpers set off on root, and stopped and parked again.

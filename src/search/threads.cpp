@@ -154,8 +154,10 @@ bool startHelper(int index) {
 }  // namespace
 
 int setSearchThreads(int count) {
+  if (count > THREAD_LIMIT) count = THREAD_LIMIT;
+  if (count == searchThreadCount()) return count;  // interfaces send the option every game
   endAllHelpers();
-  for (int i = 1; i < count && i < THREAD_LIMIT; i++)
+  for (int i = 1; i < count; i++)
     if (!startHelper(i)) break;
   return searchThreadCount();
 }
