@@ -54,6 +54,14 @@ void setPersonalityFile(const char*, const std::string& raw) {
   uciOut("info string personality file = |%s|\n", path.c_str());
 }
 
+// Chess960: the castling fields of later "position" commands are read as Shredder-FEN or
+// X-FEN and castling moves are read and written king-takes-rook. A game already set up keeps
+// its castling rights; its moves' text follows the option at once.
+void setChess960(const char* value, const std::string&) {
+  chess960 = std::strcmp(value, "true") == 0;
+  logMessage("UCI_Chess960 set to %d\n", chess960 ? 1 : 0);
+}
+
 struct UciOption {
   const char* name;         // lower case: "setoption" compares the lower-cased name given
   const char* declaration;  // the "uci" reply's line
@@ -67,6 +75,7 @@ const UciOption OPTIONS[] = {
     {"hash", "option name Hash type spin default 32 min 0 max 4096\n", setHash},
     {"personalityfile", "option name personalityFile type string default <empty>\n",
      setPersonalityFile},
+    {"uci_chess960", "option name UCI_Chess960 type check default false\n", setChess960},
 };
 
 }  // namespace

@@ -56,6 +56,7 @@ TEST_P(Driver, NoArgumentsBannerThenUci) {
       "option name Ponder type check default true",
       "option name Hash type spin default 32 min 0 max 4096",
       "option name personalityFile type string default <empty>",
+      "option name UCI_Chess960 type check default false",
       "uciok",
   };
   EXPECT_EQ(lines, expected);
@@ -247,7 +248,7 @@ TEST_P(Driver, NulByteEndsTheLine) {
   e.sendRaw(std::string("uci\0\n", 5));
   std::vector<std::string> lines;
   ASSERT_TRUE(e.waitFor("uciok", nullptr, &lines));
-  EXPECT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines.size(), 7u);
   // The moves after the NUL are not read.
   e.sendRaw(std::string("position startpos moves e2e4\0 e7e5\n", 35));
   ASSERT_TRUE(e.waitFor("info string fen = ", &line));
