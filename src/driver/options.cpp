@@ -54,13 +54,48 @@ void setPersonalityFile(const char*, const std::string& raw) {
   uciOut("info string personality file = |%s|\n", path.c_str());
 }
 
+// A spin option's new value: the number the value reads as (text that is no number reads as
+// 0), cut to [lo, hi]. One reply: the value taken, or why it was cut.
+int setSpin(const char* option, const char* value, int lo, int hi, const char* unit) {
+  const std::int64_t v = parseInt64(value);
+  const int cut = v < lo ? lo : v > hi ? hi : int(v);
+  if (cut != v)
+    uciOut("info string %s must be %d to %d, %s taken as %d\n", option, lo, hi, value, cut);
+  else
+    uciOut("info string %s is now %d%s\n", option, cut, unit);
+  return cut;
+}
+
+// The number of root lines searched and reported; games are played with 1.
+void setMultiPV(const char* value, const std::string&) {
+  multiPV = setSpin("MultiPV", value, 1, MAX_MULTIPV, "");
+}
+
+// Everything the searches have learnt: the next search searches what a fresh process would.
+void clearHash(const char*, const std::string&) {
+  if (tt.table) ttClear(tt);
+  clearEvalCaches();
+  firstSearch = 1;  // the history is cleared before the next search, the killers always are
+  uciOut("info string Hash cleared\n");
+}
+
+void setMoveOverhead(const char* value, const std::string&) {
+  moveOverheadMs = setSpin("Move Overhead", value, 0, 5000, " ms");
+}
+
+// Chess960: the castling fields of later "position" commands are read as Shredder-FEN or
+// X-FEN and castling moves are read and written king-takes-rook. A game already set up keeps
+// its castling rights; its moves' text follows the option at once.
+void setChess960(const char* value, const std::string&) {
+  chess960 = std::strcmp(value, "true") == 0;
+  logMessage("UCI_Chess960 set to %d\n", chess960 ? 1 : 0);
+}
+
 // The search threads, the main thread included: 1 is the engine of a single thread, the one
-// whose node counts are repeatable. A value out of the range is taken as its nearest end.
-constexpr int MAX_THREADS = 256;
+// whose node counts are repeatable. A thread the system refuses (or one beyond the 32-bit
+// program's 64) is said so.
 void setThreads(const char* value, const std::string&) {
-  int count = parseInt(value);
-  if (count < 1) count = 1;
-  if (count > MAX_THREADS) count = MAX_THREADS;
+  const int count = setSpin("Threads", value, 1, MAX_THREADS, "");
   const int running = setSearchThreads(count);
   if (running < count)
     uciOut("info string only %d of %d threads could be started\n", running, count);
@@ -79,6 +114,11 @@ const UciOption OPTIONS[] = {
     {"hash", "option name Hash type spin default 32 min 0 max 4096\n", setHash},
     {"personalityfile", "option name personalityFile type string default <empty>\n",
      setPersonalityFile},
+    {"multipv", "option name MultiPV type spin default 1 min 1 max 256\n", setMultiPV},
+    {"clear hash", "option name Clear Hash type button\n", clearHash},
+    {"move overhead", "option name Move Overhead type spin default 0 min 0 max 5000\n",
+     setMoveOverhead},
+    {"uci_chess960", "option name UCI_Chess960 type check default false\n", setChess960},
     {"threads", "option name Threads type spin default 1 min 1 max 256\n", setThreads},
 };
 

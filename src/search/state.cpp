@@ -26,6 +26,10 @@ THREAD_OWN int bestChanges = 0;
 int firstSearch = 1;
 double totalMoveTime = 0;
 std::uint64_t searchNodeCap = 0;
+int multiPV = 1;
+std::uint64_t nodeLimit = 0;
+int mateLimit = 0;
+int answerOnPonderhit = 0;
 
 // "cp N", or "mate N" beyond the mate bound: mate 1 for MATE - 1, mate -1 for -MATE and
 // -(MATE - 2). Exactly +-MATE_BOUND still prints in centipawns.
@@ -42,12 +46,55 @@ void scoreText(int score, char* out) {
   out[15] = 0;
 }
 
+namespace {
+
+// Whether "go nodes" has its nodes, looked at with the clock. The nodes of a node entry vary
+// (moves taken back, captures skipped in the quiescence search count too), so each look
+// measures the recent rate, and when the limit is less than eight steps of 1024 entries away
+// it brings the next look forward, by moving tickCount on, so that the looks close in on
+// the limit: the count then ends within a few nodes of it. The input is still read on every 65536th
+// entry (the next multiple of 1024 comes all the same).
+std::uint64_t nodesAtLastLook = 0;
+std::uint32_t ticksAtLastLook = 0;
+double lookedInSearch = -1;  // searchStart of the search the last look was in
+bool nodeLimitReached() {
+  if (lookedInSearch != searchStart) {
+    lookedInSearch = searchStart;
+    nodesAtLastLook = 0;
+    ticksAtLastLook = tickCount - (CLOCK_CHECK_MASK + 1);
+  }
+  if (nodeCount >= nodeLimit) return true;
+  // The count starts afresh in the first iteration, after the root's moves are listed.
+  const std::uint64_t nodes =
+      nodeCount >= nodesAtLastLook ? nodeCount - nodesAtLastLook : nodeCount;
+  const std::uint32_t ticks = tickCount - ticksAtLastLook;
+  nodesAtLastLook = nodeCount;
+  // The node entries until the limit at that rate, one node an entry when the last look was
+  // too close to measure one (in floating point: a limit of 2^60 nodes would overflow the
+  // product).
+  const double left = double(nodeLimit - nodeCount);
+  const double entries = nodes ? left * ticks / double(nodes) : left;
+  if (entries < 1) return true;  // less than one entry's nodes to go
+  // Near the limit the next look comes after an eighth of those entries: the nodes of an
+  // entry change several times over from one step to the next (a run of quiescence nodes,
+  // say), and a look at every 1024th entry would let such a burst carry the count far past.
+  if (entries < 8.0 * (CLOCK_CHECK_MASK + 1)) {
+    const std::uint32_t next = entries >= 16 ? std::uint32_t(entries / 8) : 1;
+    tickCount += std::uint32_t(CLOCK_CHECK_MASK + 1) - next;
+  }
+  ticksAtLastLook = tickCount;
+  return false;
+}
+
+}  // namespace
+
 // Once every 65536 node entries: read one input line (it may set abortSearch, clear
-// ponderMode or end the process). Every 1024 node entries: look at the clock and the node
-// cap; which deadlines count depends on how far the first iteration has got (see
-// firstIterationStage). While pondering neither "stop" nor a deadline ends a node here; a
-// set abortSearch still unwinds the search, because every search function tests it after
-// each child search.
+// ponderMode or end the process). Every 1024 node entries: look at the clock, the node cap
+// and the node limit of "go nodes"; which deadlines count depends on how far the first
+// iteration has got (see firstIterationStage), and the node limit counts once it has
+// finished. While pondering neither "stop" nor a deadline ends a node here; a set
+// abortSearch still unwinds the search, because every search function tests it after each
+// child search.
 //
 // Once abortSearch is set no further line is read: the search is unwinding to answer, and a
 // "quit" sent right after the "stop" must wait until that answer is out.
@@ -68,10 +115,11 @@ bool searchcore::periodicCheckSlow() {
     uciPoll();
     if (abortSearch && !ponderMode) return true;
   }
+  const bool nodesDone = nodeLimit != 0 && nodeLimitReached();  // looked at every time
   if (ponderMode) return false;
   bool late;
   if (firstIterationStage == FIRST_ITERATION_DONE)
-    late = clockNow() >= hardDeadline || monotonicNow() >= answerDeadline;
+    late = nodesDone || clockNow() >= hardDeadline || monotonicNow() >= answerDeadline;
   else
     late = monotonicNow() >= lastMomentAt ||
            (firstIterationStage == ROOT_MOVE_SCORED && clockNow() >= firstIterationHardDeadline);

@@ -49,18 +49,30 @@ int sharedDepthLimit = 0;
 
 THREAD_OWN Helper* self = nullptr;
 
+// Raised by clearHelperHistory; a helper that saw an older value clears its history first.
+unsigned historyNumber = 0;
+THREAD_OWN unsigned historySeen = 0;
+
+void freshHistory() {
+  std::memset(historyGood, 0, sizeof historyGood);
+  std::memset(historyBad, 0, sizeof historyBad);
+  ageHistory();  // every counter at 1, as the main thread's before its first search
+  historySeen = historyNumber;
+}
+
 // The stack of a helper: as much as the main thread has by default, for the deepest chains
 // of checks the quiescence search follows (MAX_SEARCH_PLY).
 constexpr std::size_t HELPER_STACK = std::size_t(8) << 20;
 // A thread takes 12 MB of address space (its stack and its 4 MB pawn-structure cache): the
 // 4 GB of a 32-bit process hold 64 of them beside the table, the 64-bit one every thread the
 // option allows.
-constexpr int THREAD_LIMIT = sizeof(void*) == 4 ? 64 : 256;
+constexpr int THREAD_LIMIT = sizeof(void*) == 4 ? 64 : MAX_THREADS;
 
 // One helper's search: iterations as iterate runs them, without output, until the depth
 // limit or abortSearch. Iteration 1 builds the helper's own root move list.
 void helperSearch(Position root, int depthLimit) {
   syncEvalCaches();
+  if (historySeen != historyNumber) freshHistory();
   std::memset(killer1, 0, sizeof killer1);
   std::memset(killer2, 0, sizeof killer2);
   std::memset(checkKiller1, 0, sizeof checkKiller1);
@@ -81,10 +93,7 @@ void* helperMain(void* arg) {
   self = static_cast<Helper*>(arg);
   searchThreadIndex = self->index;
   const bool cachesMade = initThreadEvalCaches();
-  // A history of its own, every counter at 1, as the main thread's before its first search.
-  std::memset(historyGood, 0, sizeof historyGood);
-  std::memset(historyBad, 0, sizeof historyBad);
-  ageHistory();
+  freshHistory();
 
   std::unique_lock<std::mutex> lock(poolMutex);
   self->ready = true;
@@ -189,6 +198,8 @@ void stopHelpers() {
   }
   abortSearch = aborted;
 }
+
+void clearHelperHistory() { ++historyNumber; }
 
 void endSearchThreads() {
   abortSearch = 1;

@@ -141,20 +141,31 @@ TEST_P(Threads, TheOptionIsDeclaredAndOutOfRangeValuesTakeTheNearestEnd) {
   ASSERT_TRUE(e.waitFor("uciok", nullptr, &seen));
   EXPECT_NE(std::find(seen.begin(), seen.end(), "option name Threads type spin default 1 min 1 max 256"),
             seen.end());
-  // Silent, as a set value is; each still searches. The 32-bit program's address space holds
-  // 64 threads, and it says so when more are asked for.
+  // One reply each, as for the other spin options; each count still searches. The 32-bit
+  // program's address space holds 64 threads, and it says so when more are asked for.
   const std::string limit32 = "info string only 64 of 256 threads could be started";
-  for (const char* value : {"0", "-3", "1000", "x", "2"}) {
-    e.send(std::string("setoption name Threads value ") + value);
-    e.send("position startpos");
+  const struct {
+    const char* value;
+    const char* reply;
+  } cases[] = {
+      {"0", "info string Threads must be 1 to 256, 0 taken as 1"},
+      {"-3", "info string Threads must be 1 to 256, -3 taken as 1"},
+      {"1000", "info string Threads must be 1 to 256, 1000 taken as 256"},
+      {"x", "info string Threads must be 1 to 256, x taken as 1"},
+      {"2", "info string Threads is now 2"},
+      {"2", "info string Threads is now 2"},  // the same count again keeps its helpers
+  };
+  for (const auto& c : cases) {
+    e.send(std::string("setoption name Threads value ") + c.value);
     e.send("go depth 4");
     std::vector<std::string> lines;
-    EXPECT_TRUE(e.waitFor("bestmove", nullptr, &lines, 30000)) << value;
+    EXPECT_TRUE(e.waitFor("bestmove", nullptr, &lines, 30000)) << c.value;
     std::vector<std::string> replies;
     for (const std::string& line : lines)
-      if (line.find("threads") != std::string::npos) replies.push_back(line);
-    const bool limited = !is64() && std::string(value) == "1000";
-    EXPECT_EQ(replies, limited ? std::vector<std::string>{limit32} : std::vector<std::string>{}) << value;
+      if (line.rfind("info string", 0) == 0) replies.push_back(line);
+    std::vector<std::string> expected = {c.reply};
+    if (!is64() && std::string(c.value) == "1000") expected.push_back(limit32);
+    EXPECT_EQ(replies, expected) << c.value;
   }
   e.send("quit");
   EXPECT_EQ(e.wait(), 0);
