@@ -33,19 +33,10 @@ SANITIZED_PROGRAMS = VARN64=$(BUILD)/asan/varn64 VARN32=$(BUILD)/asan32/varn32 \
 
 all: rel64 rel32
 
-# make EXE=PATH: the 64-bit engine, built as build/varn64 is, copied to PATH: the way the
-# testing frameworks (OpenBench) build an engine in its source folder. With EXE given this is
-# the default goal; every other goal works as without it.
-ifneq ($(EXE),)
-.DEFAULT_GOAL := exe
-endif
-exe: rel64-configured
-	$(if $(EXE),,$(error make exe needs EXE=PATH))
-	cmake --build $(BUILD)/rel64 -j $(JOBS) --target varn64
-	cp $(BUILD)/varn64 $(EXE)
-
+# make EXE=PATH (or make exe) needs only cmake and g++: no 32-bit multilib, no GoogleTest.
+EXE_ONLY := $(if $(strip $(MAKECMDGOALS)),$(filter exe,$(MAKECMDGOALS)),$(EXE))
 toolchain:
-	@scripts/ensure-toolchain.sh
+	@scripts/ensure-toolchain.sh $(if $(EXE_ONLY),engine)
 
 # The settings every release folder is configured with; a change configures them again.
 $(BUILD)/release-settings: FORCE
@@ -83,6 +74,21 @@ endef
 
 $(eval $(call release_folder,rel64,-DVARN_BITS=64 -DVARN_BIN_DIR=$(BUILD),varn64,varn-tool))
 $(eval $(call release_folder,rel32,-DVARN_BITS=32 -DVARN_BIN_DIR=$(BUILD),varn32))
+
+# make EXE=PATH: the 64-bit engine, built as build/varn64 is (profile-guided unless PGO=off)
+# but in folders of its own without the tests (build/exe64 and build/pgo-exe64), copied to
+# PATH: the way the testing frameworks (OpenBench) build an engine in its source folder, on
+# machines that may lack the 32-bit multilib and GoogleTest. With EXE given this is the
+# default goal; every other goal works as without it.
+ifneq ($(EXE),)
+.DEFAULT_GOAL := exe
+endif
+$(eval $(call release_folder,exe64,-DVARN_BITS=64 -DVARN_TESTS=OFF,varn64))
+
+exe: exe64-configured
+	$(if $(EXE),,$(error make exe needs EXE=PATH))
+	cmake --build $(BUILD)/exe64 -j $(JOBS) --target varn64
+	cp $(BUILD)/exe64/varn64 $(EXE)
 
 # Debug keeps the assertions; -O1 keeps the sanitized black-box run within its time.
 SANITIZE_FLAGS = -DVARN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"

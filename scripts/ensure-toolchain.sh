@@ -3,7 +3,8 @@
 # (Debian's g++-multilib) and GoogleTest's sources (Debian's googletest). Missing packages are
 # installed with apt-get when running as root; otherwise the script names them and fails.
 #
-# With the argument "fuzz" it checks instead what `make fuzz` needs: clang++ and its
+# With the argument "engine" it checks only what the 64-bit engine alone needs (make EXE=PATH):
+# cmake and g++. With the argument "fuzz" it checks instead what `make fuzz` needs: clang++ and its
 # libFuzzer and sanitizer run-time (Debian's clang and libclang-rt-14-dev); the normal
 # builds never need clang. With "deb", what `make deb` needs: dpkg-shlibdeps (dpkg-dev) and
 # strip (binutils), and lintian, which only checks the package: it is installed when running
@@ -25,6 +26,9 @@ if [ "${1:-}" = fuzz ]; then
     fi
     rm -rf "$probe"
   fi
+elif [ "${1:-}" = engine ]; then
+  command -v cmake >/dev/null 2>&1 || missing+=(cmake)
+  command -v g++ >/dev/null 2>&1 || missing+=(g++)
 elif [ "${1:-}" = deb ]; then
   command -v dpkg-shlibdeps >/dev/null 2>&1 || missing+=(dpkg-dev)
   command -v strip >/dev/null 2>&1 || missing+=(binutils)
@@ -42,7 +46,7 @@ else
     rm -rf "$probe"
   fi
 fi
-[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+[ "${1:-}" = engine ] || [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
