@@ -104,7 +104,14 @@ struct GoValues {
   double movetime = 0;                             // seconds
   int depth = 0;
   bool infinite = false;
+  std::uint64_t nodes = 0;  // "go nodes", 0 for none
+  int mate = 0;             // "go mate", moves, 0 for none
 };
+
+// "Move Overhead", milliseconds (0..5000, default 0): taken off the side's clock before the
+// budget and the answer limit are worked out, for the lag of an interface, an adapter or a
+// server that the engine does not see.
+extern int moveOverheadMs;
 
 // The share of a clock kept back for the pipe, the interface and the scheduler: 1 %, and
 // never less than 10 milliseconds.

@@ -54,6 +54,35 @@ void setPersonalityFile(const char*, const std::string& raw) {
   uciOut("info string personality file = |%s|\n", path.c_str());
 }
 
+// A spin option's new value: the number the value reads as (text that is no number reads as
+// 0), cut to [lo, hi]. One reply: the value taken, or why it was cut.
+int setSpin(const char* option, const char* value, int lo, int hi, const char* unit) {
+  const std::int64_t v = parseInt64(value);
+  const int cut = v < lo ? lo : v > hi ? hi : int(v);
+  if (cut != v)
+    uciOut("info string %s must be %d to %d, %s taken as %d\n", option, lo, hi, value, cut);
+  else
+    uciOut("info string %s is now %d%s\n", option, cut, unit);
+  return cut;
+}
+
+// The number of root lines searched and reported; games are played with 1.
+void setMultiPV(const char* value, const std::string&) {
+  multiPV = setSpin("MultiPV", value, 1, MAX_MULTIPV, "");
+}
+
+// Everything the searches have learnt: the next search searches what a fresh process would.
+void clearHash(const char*, const std::string&) {
+  if (tt.table) ttClear(tt);
+  clearEvalCaches();
+  firstSearch = 1;  // the history is cleared before the next search, the killers always are
+  uciOut("info string Hash cleared\n");
+}
+
+void setMoveOverhead(const char* value, const std::string&) {
+  moveOverheadMs = setSpin("Move Overhead", value, 0, 5000, " ms");
+}
+
 struct UciOption {
   const char* name;         // lower case: "setoption" compares the lower-cased name given
   const char* declaration;  // the "uci" reply's line
@@ -67,6 +96,10 @@ const UciOption OPTIONS[] = {
     {"hash", "option name Hash type spin default 32 min 0 max 4096\n", setHash},
     {"personalityfile", "option name personalityFile type string default <empty>\n",
      setPersonalityFile},
+    {"multipv", "option name MultiPV type spin default 1 min 1 max 256\n", setMultiPV},
+    {"clear hash", "option name Clear Hash type button\n", clearHash},
+    {"move overhead", "option name Move Overhead type spin default 0 min 0 max 5000\n",
+     setMoveOverhead},
 };
 
 }  // namespace

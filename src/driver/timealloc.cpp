@@ -60,23 +60,32 @@ double movetimeReserve(double seconds) {
   return std::min(clockReserve(seconds), MOVETIME_RESERVE_CAP * seconds);
 }
 
+int moveOverheadMs = 0;
+
 SearchLimits computeLimits(const GoValues& go, int sideToMove) {
   if (go.infinite) return {INFINITE_DEPTH, NO_TIME_LIMIT};
   // Negative times (some interfaces send them after a time forfeit) count as 0.
-  double clock = std::max(0.0, sideToMove ? go.btime : go.wtime);
+  const double fullClock = std::max(0.0, sideToMove ? go.btime : go.wtime);
   double increment = std::max(0.0, sideToMove ? go.binc : go.winc);
   const bool clockGiven = sideToMove ? go.btimeGiven : go.wtimeGiven;
+  // The budget and the answer limit come from the clock less the Move Overhead; only a
+  // clock that is itself gone (fullClock) leaves no time for the first iteration.
+  double clock = std::max(0.0, fullClock - 0.001 * moveOverheadMs);
 
   // The answer limit holds for every search that has a clock or a move time, whichever rule
   // below sets the budget ("go depth 8 wtime 1000" must not lose on time either).
   double within = NO_ANSWER_LIMIT, left = NO_ANSWER_LIMIT;
-  if (clockGiven) within = clock - clockReserve(clock), left = clock;
+  if (clockGiven) within = clock - clockReserve(clock), left = fullClock;
   if (go.movetime > 0) {
     within = std::min(within, go.movetime - movetimeReserve(go.movetime));
     left = std::min(left, go.movetime);
   }
 
   if (go.depth > 0) return {go.depth, NO_TIME_LIMIT, within, left};
+  // "go nodes" and "go mate" with neither the side's clock nor a move time: they are the
+  // limits, and the search runs until one is reached.
+  if ((go.nodes != 0 || go.mate != 0) && !clockGiven && go.movetime <= 0)
+    return {TIMED_DEPTH, NO_TIME_LIMIT};
   if (go.movetime > 0) {
     logMessage("Time Left: %8.1f\n", go.movetime);
     return {TIMED_DEPTH, go.movetime, within, left};

@@ -219,10 +219,58 @@ double milliseconds(std::string_view token) {
   return ms < 0 ? 0.0 : double(ms) * 0.001;
 }
 
+// The words of a "go" line; "searchmoves" takes the tokens after it up to the next of them.
+bool isGoWord(std::string_view w) {
+  return w == "infinite" || w == "ponder" || w == "wtime" || w == "btime" || w == "winc" ||
+         w == "binc" || w == "movestogo" || w == "movetime" || w == "depth" || w == "nodes" ||
+         w == "mate" || w == "searchmoves";
+}
+
+// A token that reads as a decimal number (an optional sign, then a digit).
+bool isNumber(std::string_view t) {
+  std::size_t i = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  return i < t.size() && t[i] >= '0' && t[i] <= '9';
+}
+
+// "go searchmoves": the named moves that the root search plays here, each once; the others
+// are skipped with a line on standard error. With none left (or none named) the search
+// plays every move: a mistyped list should not leave the interface without an answer.
+void restrictToNamedMoves(const Position& root, const std::vector<std::string>& named) {
+  if (named.empty()) {
+    std::fprintf(stderr, "searchmoves: no move named, every move searched\n");
+    return;
+  }
+  Move all[256], kept[256];
+  const int n = legalRootMoves(root, all);
+  int k = 0;
+  for (const std::string& text : named) {
+    int found = -1;
+    for (int i = 0; i < n && found < 0; i++) {
+      char t[8];
+      moveToText(all[i], t);
+      if (text == t) found = i;
+    }
+    if (found < 0) {
+      std::fprintf(stderr, "searchmoves: %s is not a move the search plays here, skipped\n", text.c_str());
+      continue;
+    }
+    bool again = false;
+    for (int j = 0; j < k; j++) again = again || kept[j] == all[found];
+    if (!again) kept[k++] = all[found];
+  }
+  if (k == 0) {
+    std::fprintf(stderr, "searchmoves: no move named can be searched here, every move searched\n");
+    return;
+  }
+  restrictRootMoves(kept, k);
+}
+
 // "go" arrived at `arrived` (monotonicNow): the interface's clock for us runs from then.
 void cmdGo(const Tokens& tok, double arrived) {
   ponderMode = 0;
   GoValues go;
+  bool searchmoves = false;
+  std::vector<std::string> named;  // the moves after "searchmoves"
   for (std::size_t i = 1; i < tok.size(); i++) {
     std::string_view word = tok[i];
     if (word == "infinite") {
@@ -231,6 +279,24 @@ void cmdGo(const Tokens& tok, double arrived) {
     }
     if (word == "ponder") {
       ponderMode = 1;
+      continue;
+    }
+    if (word == "searchmoves") {
+      searchmoves = true;
+      while (i + 1 < tok.size() && !isGoWord(tok[i + 1])) named.push_back(str(tok[++i]));
+      continue;
+    }
+    if (word == "nodes" || word == "mate") {
+      // The value only when it is a number: "go nodes depth 5" keeps its depth.
+      const bool number = i + 1 < tok.size() && isNumber(tok[i + 1]);
+      const std::int64_t v = number ? parseInt64(str(tok[++i]).c_str()) : 0;
+      if (v <= 0) {
+        std::fprintf(stderr, "go: %s needs a number above 0, ignored\n", str(word).c_str());
+      } else if (word == "nodes") {
+        go.nodes = std::uint64_t(v);
+      } else {
+        go.mate = v > 1000 ? 1000 : int(v);
+      }
       continue;
     }
     bool takesValue = word == "wtime" || word == "btime" || word == "winc" || word == "binc" ||
@@ -262,6 +328,10 @@ void cmdGo(const Tokens& tok, double arrived) {
     return;
   }
   SearchLimits limits = computeLimits(go, sideToMove(root));
+  nodeLimit = go.nodes;
+  mateLimit = go.mate;
+  restrictRootMoves(nullptr, 0);
+  if (searchmoves) restrictToNamedMoves(root, named);
   answerWithin = limits.answerWithin;
   timeLeft = limits.timeLeft;
   setDeadlines(arrived);
@@ -327,7 +397,10 @@ void execute(const std::string& line, bool fresh, double arrived) {
     case CMD_STOP: abortSearch = 1; return;
     case CMD_PONDERHIT:
       // Our clock starts now on the interface's side.
-      if (searching && ponderMode) setDeadlines(arrived);
+      if (searching && ponderMode) {
+        setDeadlines(arrived);
+        if (answerOnPonderhit) abortSearch = 1;  // a mate found while pondering: answer now
+      }
       ponderMode = 0;
       return;
     case CMD_QUIT: std::exit(0);

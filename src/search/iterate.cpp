@@ -14,20 +14,21 @@ using namespace searchcore;
 
 namespace {
 
-// The first legal move of the root in generator order, 0 when there is none. The node count
-// is left as it was.
+// The first root move the search plays, in generator order, 0 when there is none. The node
+// count is left as it was.
 Move firstLegalMove(const Position& root) {
-  const std::uint64_t nodes = nodeCount;
-  Move first = 0;
-  MoveGenerator g;
-  genInit(root, g, 0, 0, 0, 0);
-  Move m;
-  while (first == 0 && (m = nextMove(g)) != 0) {
-    Position child;
-    if (make(root, child, m) && !kingInCheck(child, sideToMove(root))) first = m;
-  }
-  nodeCount = nodes;
-  return first;
+  Move moves[256];
+  return legalRootMoves(root, moves) > 0 ? moves[0] : 0;
+}
+
+// Whether the search ends after an iteration with this score. A mate ends a game's search (a
+// clock, a move time, a depth, "go nodes"); analysis ("go infinite", pondering, "go mate")
+// deepens on, so that a shorter mate than the first one found is shown. "go mate N" ends
+// once a mate in at most N moves is found.
+bool mateEnds(int score, int depthLimit) {
+  if (mateLimit != 0 && score > MATE_BOUND && (MATE - score) / 2 + 1 <= mateLimit) return true;
+  if (std::abs(score) < MATE_BOUND) return false;
+  return depthLimit != 100 && !ponderMode && mateLimit == 0;
 }
 
 // bestMoveText = the text of move m (not 0).
@@ -110,14 +111,20 @@ int iterate(Position& root, int depthLimit, double budget) {
   // first iteration is searched whole, deadlines or not (firstIterationDone).
   const bool noTime = !ponderMode && monotonicNow() >= clockGoneAt;
   firstIterationDone = 0;
+  answerOnPonderhit = 0;
+  Move finishedPv[PV_LENGTH] = {};  // the line of the last finished iteration
+  int finishedDepth = 0;
   for (int d = 1; !noMove && !noTime; ++d) {
-    const int v = searchRoot(root, 2 * d + 1, -INFINITE, INFINITE, pv);
+    const int v = multiPV > 1 ? searchRootLines(root, 2 * d + 1, pv)
+                              : searchRoot(root, 2 * d + 1, -INFINITE, INFINITE, pv);
     firstIterationDone = 1;
     if (pv[0] != easyMove) easyMove = 0;
     if (abortSearch) break;  // the interrupted iteration prints nothing
     score = v;
     finished = true;
     finishedBest = pv[0];
+    finishedDepth = d;
+    std::memcpy(finishedPv, pv, sizeof finishedPv);
 
     double elapsed = clockNow() - searchStart;
     double knpsDivisor;
@@ -140,8 +147,11 @@ int iterate(Position& root, int depthLimit, double budget) {
     char scoreStr[16];
     scoreText(score, scoreStr);
     const std::uint64_t nps = elapsed > 0 ? std::uint64_t(double(nodeCount) / elapsed) : 0;
-    uciOut("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", d,
-           milliseconds, nodeCount, scoreStr, nps, text);
+    if (multiPV > 1)
+      reportRootLines(d, milliseconds, nps);
+    else
+      uciOut("info depth %d time %d nodes %" PRIu64 " score %s nps %" PRIu64 " pv %s\n", d,
+             milliseconds, nodeCount, scoreStr, nps, text);
 
     // Time rules, applied between iterations only: an easy move from iteration 7 on after
     // 6.4 % of the budget; a best move that did not change after 65 %; one that changed
@@ -155,16 +165,29 @@ int iterate(Position& root, int depthLimit, double budget) {
       else if (now > lateMark && bestChanges >= 2)
         stopAfterIteration = 1;
     }
-    if ((!ponderMode && stopAfterIteration) || std::abs(score) >= MATE_BOUND || d >= depthLimit) break;
+    if ((!ponderMode && stopAfterIteration) || mateEnds(score, depthLimit) || d >= depthLimit) break;
+    // A ponder search deepening past a mate has its answer: "ponderhit" releases it at once.
+    if (ponderMode && std::abs(score) >= MATE_BOUND) answerOnPonderhit = 1;
   }
 
-  // A search that finished no iteration has reported nothing of its own (root reports start
-  // in iteration 5), and bestMoveText still holds an earlier search's move, perhaps illegal
-  // here: answer the best move found so far in iteration 1, or else the first legal move.
-  if (!finished && !noMove) answerWith(pv[0] != 0 ? pv[0] : firstLegal);
-  // After a stop pv holds the interrupted iteration's line (after a finished last iteration,
-  // that iteration's own).
-  ponder.afterStop(pv, finishedBest);
+  if (nodeLimit != 0 && abortSearch && finished) {
+    // A "go nodes" search stopped inside an iteration answers with the last finished
+    // iteration's line, and a last info line gives it with the nodes the search stopped at:
+    // what an interface reads as the result is then the count asked for and the move played.
+    double elapsed = clockNow() - searchStart;
+    if (elapsed < 0) elapsed = 0;
+    const std::uint64_t nps = elapsed > 0 ? std::uint64_t(double(nodeCount) / elapsed) : 0;
+    infoLine(finishedDepth, multiPV > 1 ? 1 : 0, int(elapsed * 1000), score, nps, finishedPv);
+  } else {
+    // A search that finished no iteration has reported nothing of its own (root reports
+    // start in iteration 5), and bestMoveText still holds an earlier search's move, perhaps
+    // illegal here: answer the best move found so far in iteration 1, or else the first
+    // legal move.
+    if (!finished && !noMove) answerWith(pv[0] != 0 ? pv[0] : firstLegal);
+    // After a stop pv holds the interrupted iteration's line (after a finished last
+    // iteration, that iteration's own).
+    ponder.afterStop(pv, finishedBest);
+  }
 
   // 8. Time used.
   double total = clockNow() - searchStart;

@@ -27,17 +27,17 @@ int lstCount = 0;
   std::abort();
 }
 
+}  // namespace
+
 // The root extends a check by a full ply. A pawn move gets 1 for reaching the seventh rank
 // and 1 for a square no enemy pawn can reach any more, at most 2 in all.
-int rootExtension(const Position& root, Move m, int checks, Bitboard passed) {
+int searchcore::rootExtension(const Position& root, Move m, int checks, Bitboard passed) {
   const int s = sideToMove(root);
   if ((root.pieces[s][PAWN] & squareBit(moveFrom(m))) == 0) return checks ? 2 : 0;
   const Bitboard toBit = squareBit(moveTo(m));
   const int e = 2 * checks + ((toBit & seventhRank(s)) ? 1 : 0) + ((toBit & passed) ? 1 : 0);
   return e < 2 ? e : 2;
 }
-
-}  // namespace
 
 int searchcore::rootMoveCount() { return lstCount; }
 Move searchcore::rootMoveAt(int i) { return i >= 0 && i < lstCount ? lst[i].mv : 0; }
@@ -53,18 +53,9 @@ int searchRoot(Position& root, int depth, int alpha, int beta, Move* pv) {
   // 2. The first iteration lists the legal moves in the staged generator's order (which
   // hands out no under-promotions) and starts the node count afresh.
   if (plies == 1) {
-    lstCount = 0;
-    MoveGenerator g;
-    genInit(root, g, 0, 0, 0, 0);
-    Move m;
-    while ((m = nextMove(g)) != 0) {
-      Position child;
-      if (!make(root, child, m)) continue;
-      if (kingInCheck(child, s))
-        --nodeCount;
-      else if (lstCount < 256)
-        lst[lstCount++] = RootMove{m, 0};
-    }
+    Move moves[256];
+    lstCount = legalRootMoves(root, moves);
+    for (int i = 0; i < lstCount; ++i) lst[i] = RootMove{moves[i], 0};
     nodeCount = 0;
   }
 

@@ -52,12 +52,33 @@ extern double totalMoveTime;
 // entries past it, as if "stop" had come, pondering or not.
 extern std::uint64_t searchNodeCap;
 
+// The analysis settings of one search, all inert at their defaults. The interpreter sets
+// them before each search ("MultiPV", "go nodes", "go mate", "go searchmoves").
+extern int multiPV;               // root lines searched and reported, 1..MAX_MULTIPV; 1: one
+constexpr int MAX_MULTIPV = 256;  // as many lines as a root can have moves
+// "go nodes": the search ends near this many nodes, once its first iteration has finished
+// (checked with the clock, every 1024 node entries); 0 for none.
+extern std::uint64_t nodeLimit;
+// "go mate": the search ends when it has found a mate in at most this many moves; 0 for none.
+extern int mateLimit;
+// Set by a ponder search that has found a mate and deepens on for a shorter one: "ponderhit"
+// then ends it at once, with the mate.
+extern int answerOnPonderhit;
+
 // True when the child (just made) repeats an earlier position with the same side to move.
 bool isRepetition(const Position& child);
 
 // ---------------------------------------------------------------------------------------
 // The searches.
 int iterate(Position& root, int depthLimit, double budget);
+
+// The root moves the search plays (rootmoves.cpp): every legal move of the root that the
+// staged generator hands out (no under-promotions), in its order, kept to the moves of
+// restrictRootMoves when there are any. Returns their count; the node count is left as it was.
+int legalRootMoves(const Position& root, Move* out);
+// "go searchmoves": only these moves at the root (n = 0: all). The interpreter checks them
+// against legalRootMoves first, so that the restriction never leaves the root without a move.
+void restrictRootMoves(const Move* moves, int n);
 // Waits, reading the input, until the answer may go out: while pondering until "ponderhit"
 // or "stop"; with untilStop (an infinite search) until "stop". Returns at once otherwise.
 void holdAnswer(bool untilStop);

@@ -134,6 +134,19 @@ struct PonderReply {
   }
 };
 
+// The root's extension of move m (half-plies), shared by the root searches: checks is the
+// child's check flag, passed the side to move's passedTargets.
+int rootExtension(const Position& root, Move m, int checks, Bitboard passed);
+
+// Several root lines (multipv.cpp), for MultiPV above 1: one iteration like searchRoot's,
+// whose result is the best line (pv, and the score returned); reportRootLines then writes
+// the iteration's lines, one "info" line each.
+int searchRootLines(Position& root, int depth, Move* pv);
+void reportRootLines(int depth, int milliseconds, std::uint64_t nps);
+// One "info" line of a variation: with line > 0 it carries "multipv <line>" after the depth.
+// Writing the variation also sets bestMoveText (pvToText).
+void infoLine(int depth, int line, int milliseconds, int score, std::uint64_t nps, const Move* pv);
+
 // The root move list of the current search (for tests): count and the move at index i.
 int rootMoveCount();
 Move rootMoveAt(int i);

@@ -2,6 +2,8 @@ set(VARN_SEARCH_SOURCES
   src/search/state.cpp
   src/search/iterate.cpp
   src/search/root.cpp
+  src/search/rootmoves.cpp
+  src/search/multipv.cpp
   src/search/pvs.cpp
   src/search/zerowindow.cpp
   src/search/quiesce.cpp

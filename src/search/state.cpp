@@ -24,6 +24,10 @@ int bestChanges = 0;
 int firstSearch = 1;
 double totalMoveTime = 0;
 std::uint64_t searchNodeCap = 0;
+int multiPV = 1;
+std::uint64_t nodeLimit = 0;
+int mateLimit = 0;
+int answerOnPonderhit = 0;
 
 // "cp N", or "mate N" beyond the mate bound: mate 1 for MATE - 1, mate -1 for -MATE and
 // -(MATE - 2). Exactly +-MATE_BOUND still prints in centipawns.
@@ -40,9 +44,41 @@ void scoreText(int score, char* out) {
   out[15] = 0;
 }
 
+namespace {
+
+// Whether "go nodes" has its nodes, looked at with the clock. The nodes of a node entry vary
+// (moves taken back, captures skipped in the quiescence search count too), so each look
+// measures the recent rate, and when the limit is less than the usual 1024 entries away it
+// brings the next look forward to where the limit should fall, by moving tickCount on: the
+// count then ends within a few nodes of the limit. The input is still read on every 65536th
+// entry (the next multiple of 1024 comes all the same).
+std::uint64_t nodesAtLastLook = 0;
+std::uint32_t ticksAtLastLook = 0;
+double lookedInSearch = -1;  // searchStart of the search the last look was in
+bool nodeLimitReached() {
+  if (lookedInSearch != searchStart) {
+    lookedInSearch = searchStart;
+    nodesAtLastLook = 0;
+    ticksAtLastLook = tickCount - (CLOCK_CHECK_MASK + 1);
+  }
+  if (nodeCount >= nodeLimit) return true;
+  // The count starts afresh in the first iteration, after the root's moves are listed.
+  const std::uint64_t nodes = nodeCount >= nodesAtLastLook ? nodeCount - nodesAtLastLook : nodeCount;
+  const std::uint64_t ticks = tickCount - ticksAtLastLook;
+  nodesAtLastLook = nodeCount;
+  const std::uint64_t entries = nodes ? (nodeLimit - nodeCount) * ticks / nodes : CLOCK_CHECK_MASK + 1;
+  if (entries == 0) return true;  // less than one entry's nodes to go
+  if (entries <= CLOCK_CHECK_MASK) tickCount += std::uint32_t(CLOCK_CHECK_MASK + 1 - entries);
+  ticksAtLastLook = tickCount;
+  return false;
+}
+
+}  // namespace
+
 // Once every 65536 node entries: read one input line (it may set abortSearch, clear
-// ponderMode or end the process). Every 1024 node entries: look at the clock and the node
-// cap; the deadlines count only once the first iteration has finished. While pondering
+// ponderMode or end the process). Every 1024 node entries: look at the clock, the node cap
+// and the node limit of "go nodes"; the deadlines and the node limit count only once the
+// first iteration has finished. While pondering
 // neither "stop" nor the deadline ends a node here; a set abortSearch still unwinds the
 // search, because every search function tests it after each child search.
 //
@@ -62,8 +98,9 @@ bool searchcore::periodicCheckSlow() {
     uciPoll();
     if (abortSearch && !ponderMode) return true;
   }
+  const bool nodesDone = nodeLimit != 0 && nodeLimitReached();  // looked at every time
   if (!ponderMode && firstIterationDone &&
-      (clockNow() >= hardDeadline || monotonicNow() >= answerDeadline)) {
+      (nodesDone || clockNow() >= hardDeadline || monotonicNow() >= answerDeadline)) {
     abortSearch = 1;
     return true;
   }

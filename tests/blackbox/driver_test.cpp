@@ -56,6 +56,9 @@ TEST_P(Driver, NoArgumentsBannerThenUci) {
       "option name Ponder type check default true",
       "option name Hash type spin default 32 min 0 max 4096",
       "option name personalityFile type string default <empty>",
+      "option name MultiPV type spin default 1 min 1 max 256",
+      "option name Clear Hash type button",
+      "option name Move Overhead type spin default 0 min 0 max 5000",
       "uciok",
   };
   EXPECT_EQ(lines, expected);
@@ -225,7 +228,7 @@ TEST_P(Driver, NulByteEndsTheLine) {
   e.sendRaw(std::string("uci\0\n", 5));
   std::vector<std::string> lines;
   ASSERT_TRUE(e.waitFor("uciok", nullptr, &lines));
-  EXPECT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines.size(), 9u);
   // The moves after the NUL are not read.
   e.sendRaw(std::string("position startpos moves e2e4\0 e7e5\n", 35));
   ASSERT_TRUE(e.waitFor("info string fen = ", &line));
@@ -263,7 +266,7 @@ TEST_P(Driver, LogRecordsEveryCommandAndAppends) {
     ASSERT_TRUE(e.started()) << e.error();
     e.send("isready");
     e.send("setoption name Ponder value false");
-    e.send("setoption name Clear Hash");
+    e.send("setoption name SyzygyPath");
     e.send("setoption name Hash value 0");
     e.send("   ");
     e.send("debug");
@@ -278,8 +281,8 @@ TEST_P(Driver, LogRecordsEveryCommandAndAppends) {
       std::string commands =
                 "uci -> isready\n\ncmd = isready\n"
                 "uci -> setoption name Ponder value false\n\ncmd = setoption\nPonder set to 0\n"
-                "uci -> setoption name Clear Hash\n\ncmd = setoption\n"
-                "option clear hash (value ) not understood.\n"
+                "uci -> setoption name SyzygyPath\n\ncmd = setoption\n"
+                "option syzygypath (value ) not understood.\n"
                 "uci -> setoption name Hash value 0\n\ncmd = setoption\nHash tables turned off\n"
                 "uci ->    \n\n"
                 "uci -> debug\n\ncmd = debug\n"
@@ -322,7 +325,18 @@ TEST_P(Driver, SetoptionReplies) {
       {"setoption name Ponder value TRUE", "ponder set ON"},
       {"setoption name Ponder value yes", "ponder set OFF"},
       {"setoption name Ponder", "ponder set OFF"},
-      {"setoption name Clear Hash", "info string clear hash not recognized"},
+      {"setoption name SyzygyPath value /tb", "info string syzygypath not recognized"},
+      // The analysis options: the value taken, or a value out of range cut to it.
+      {"setoption name Clear Hash", "info string Hash cleared"},
+      {"setoption name MultiPV value 3", "info string MultiPV is now 3"},
+      {"setoption name multipv value 0", "info string MultiPV must be 1 to 256, 0 taken as 1"},
+      {"setoption name MultiPV value 257", "info string MultiPV must be 1 to 256, 257 taken as 256"},
+      {"setoption name MultiPV value many", "info string MultiPV must be 1 to 256, many taken as 1"},
+      {"setoption name Move Overhead value 100", "info string Move Overhead is now 100 ms"},
+      {"setoption name Move Overhead value -1",
+       "info string Move Overhead must be 0 to 5000, -1 taken as 0"},
+      {"setoption name Move Overhead value 6000",
+       "info string Move Overhead must be 0 to 5000, 6000 taken as 5000"},
       {"setoption ignored name  UCI_Opponent   value GM 2800 human x",
        "info string uci_opponent not recognized"},
       {"setoption name " + longName + " value " + longName,

@@ -96,7 +96,7 @@ TEST_P(Search, DepthLimitedSearchesReportEveryIteration) {
   } cases[] = {
       {"position startpos", "go depth 5", 5},
       // Words the interpreter does not know are skipped, one token at a time.
-      {"position startpos", "go searchmoves e2e4 depth 3", 3},
+      {"position startpos", "go seldepth e2e4 depth 3", 3},
       {"position startpos moves e2e4 e7e5 g1f3", "go depth 6", 6},
   };
   for (const auto& c : cases) {

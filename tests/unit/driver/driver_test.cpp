@@ -195,6 +195,47 @@ TEST(ComputeLimits, AnswerLimitAndShortClocks) {
   EXPECT_EQ(computeLimits(infinite, WHITE).answerWithin, NO_ANSWER_LIMIT);
 }
 
+// "go nodes" and "go mate" without the side's clock or a move time run with no time limit
+// (they are the limits); beside one, the time rules as ever. "Move Overhead" comes off the
+// side's clock before the budget and the answer limit are worked out: 2.5 s of it makes a
+// 3 s clock a 0.5 s one. Only the clock itself running out (timeLeft) leaves no time for a
+// first iteration. A "movetime" keeps all of itself.
+TEST(ComputeLimits, NodesMateAndMoveOverhead) {
+  auto go = [](double wt, double mt, int depth, std::uint64_t nodes, int mate) {
+    GoValues g;
+    g.wtime = g.btime = wt, g.movetime = mt, g.depth = depth, g.nodes = nodes, g.mate = mate;
+    g.wtimeGiven = g.btimeGiven = wt >= 0;  // -1: not on the "go" line
+    return g;
+  };
+  struct Case {
+    const char* what;
+    GoValues go;
+    int overheadMs;
+    int maxDepth;
+    double budget, within, timeLeft;
+  } cases[] = {
+      {"nodes alone", go(-1, 0, 0, 20000, 0), 0, 99, 31622400.0, NO_ANSWER_LIMIT, NO_ANSWER_LIMIT},
+      {"mate alone", go(-1, 0, 0, 0, 3), 0, 99, 31622400.0, NO_ANSWER_LIMIT, NO_ANSWER_LIMIT},
+      {"nodes and a clock", go(60, 0, 0, 20000, 0), 0, 99, 1.5, 59.4, 60},
+      {"mate and a move time", go(-1, 0.5, 0, 0, 3), 0, 99, 0.5, 0.49, 0.5},
+      {"nodes and a depth", go(-1, 0, 7, 20000, 0), 0, 7, 31622400.0, NO_ANSWER_LIMIT, NO_ANSWER_LIMIT},
+      {"no overhead", go(3, 0, 0, 0, 0), 0, 99, 0.075, 2.97, 3},
+      {"3 s less 2.5 s", go(3, 0, 0, 0, 0), 2500, 99, 0.0125, 0.49, 3},
+      {"0.5 s", go(0.5, 0, 0, 0, 0), 0, 99, 0.0125, 0.49, 0.5},
+      {"more overhead than clock", go(0.5, 0, 0, 0, 0), 1000, 99, 0, -0.01, 0.5},
+      {"a move time keeps all of itself", go(-1, 0.5, 0, 0, 0), 2500, 99, 0.5, 0.49, 0.5},
+  };
+  for (const Case& c : cases) {
+    moveOverheadMs = c.overheadMs;
+    SearchLimits l = computeLimits(c.go, WHITE);
+    EXPECT_EQ(l.maxDepth, c.maxDepth) << c.what;
+    EXPECT_NEAR(l.budget, c.budget, 1e-9) << c.what;
+    EXPECT_NEAR(l.answerWithin, c.within, 1e-9) << c.what;
+    EXPECT_EQ(l.timeLeft, c.timeLeft) << c.what;
+  }
+  moveOverheadMs = 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // The command line.
 
