@@ -36,7 +36,8 @@ constexpr double RESERVE_MIN = 0.010;
 // for the moves to come: every move also costs the pipe and the interface a millisecond or
 // so that the engine never sees, and the bank of 0.1 s pays for about a hundred of them; an
 // increment builds the clock up again. With no more than that left the budget is 0: the
-// search ends after its first iteration, which costs well under a millisecond.
+// search ends after its first iteration, which usually costs well under a millisecond (and
+// has a bound of its own, nine tenths of the clock).
 constexpr double SHORT_CLOCK = 0.2;
 constexpr double SHORT_CLOCK_SHARE = 0.025;
 constexpr double SHORT_CLOCK_BANK = 0.1;

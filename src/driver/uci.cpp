@@ -50,10 +50,8 @@ bool discarding = false;  // inside an over-long line: drop everything up to its
 // the moment the interface's clock for a "go" started.
 double lastReadTime = 0;
 
-// A command put off until the search has ended, or the start position that the first
-// "isready" of a search asked for.
+// A command put off until the search has ended.
 struct Deferred {
-  bool startPosition;
   std::string line;
   double arrived;  // when the line was read
 };
@@ -66,10 +64,16 @@ bool searchWaitsForStop = false;
 double answerWithin = NO_ANSWER_LIMIT;
 double timeLeft = NO_ANSWER_LIMIT;  // of the running search: see SearchLimits
 
+// The first iteration may run on until this share of the clock (or the move time) is gone:
+// past the reserve on a clock of less than a tenth of a second, where the whole of it is a few
+// milliseconds, and within the clock on every one.
+constexpr double LAST_MOMENT_SHARE = 0.9;
+
 // The running search's deadlines, counted from `start` ("go", or "ponderhit").
 void setDeadlines(double start) {
   answerDeadline = answerWithin < NO_ANSWER_LIMIT ? start + answerWithin : NO_ANSWER_LIMIT;
   clockGoneAt = timeLeft < NO_ANSWER_LIMIT ? start + timeLeft : NO_ANSWER_LIMIT;
+  lastMomentAt = timeLeft < NO_ANSWER_LIMIT ? start + LAST_MOMENT_SHARE * timeLeft : NO_ANSWER_LIMIT;
 }
 
 using Tokens = std::vector<std::string_view>;
@@ -147,13 +151,12 @@ void cmdUci() {
 }
 
 void cmdIsready() {
+  // The first "isready" sets up the start position only where no position came before it:
+  // a client may well send its position first. (During a search a position is always set
+  // up: "go" sets up the start position when none came.)
   if (!gameInitialised) {
     gameInitialised = 1;
-    // During a search the game must stay as it is: set it up once the search has ended.
-    if (searching)
-      deferred.push_back({true, {}, 0});
-    else
-      setUpStartPosition();
+    if (!gameSetUp) setUpStartPosition();
   }
   uciOut("readyok\n");
 }
@@ -410,7 +413,7 @@ void execute(const std::string& line, bool fresh, double arrived) {
     case CMD_SETOPTION:
       if (searching) {
         if (deferred.size() < MAX_DEFERRED)
-          deferred.push_back({false, raw, arrived});
+          deferred.push_back({raw, arrived});
         else
           uciOut("info string too many commands during the search, %s ignored\n", first.c_str());
         return;
@@ -434,10 +437,7 @@ void uciPoll() {
   if (!searching && !deferred.empty()) {
     Deferred d = std::move(deferred.front());
     deferred.pop_front();
-    if (d.startPosition)
-      setUpStartPosition();
-    else
-      execute(d.line, false, d.arrived);
+    execute(d.line, false, d.arrived);
     return;
   }
   // A local line: a poll from inside a "go" must not overwrite the text of that "go".

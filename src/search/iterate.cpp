@@ -108,16 +108,19 @@ int iterate(Position& root, int depthLimit, double budget) {
     std::strcpy(bestMoveText, "0000");
   }
   // The clock itself gone: the first legal move (below), at once. With any time at all the
-  // first iteration is searched whole, deadlines or not (firstIterationDone).
+  // first iteration is searched, until nine tenths of the clock are gone or, once a root
+  // move has its score, until the hard deadline of a budget of at least 5 ms (so that a
+  // budget of 0 on a short clock still searches the first iteration whole).
   const bool noTime = !ponderMode && monotonicNow() >= clockGoneAt;
-  firstIterationDone = 0;
+  firstIterationStage = FIRST_ITERATION_RUNNING;
+  firstIterationHardDeadline = searchStart + 4.0 * (budget > 0.005 ? budget : 0.005);
   answerOnPonderhit = 0;
   Move finishedPv[PV_LENGTH] = {};  // the line of the last finished iteration
   int finishedDepth = 0;
   for (int d = 1; !noMove && !noTime; ++d) {
     const int v = multiPV > 1 ? searchRootLines(root, 2 * d + 1, pv)
                               : searchRoot(root, 2 * d + 1, -INFINITE, INFINITE, pv);
-    firstIterationDone = 1;
+    firstIterationStage = FIRST_ITERATION_DONE;
     if (pv[0] != easyMove) easyMove = 0;
     if (abortSearch) break;  // the interrupted iteration prints nothing
     score = v;

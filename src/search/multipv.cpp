@@ -112,6 +112,7 @@ int searchcore::searchRootLines(Position& root, int depth, Move* pv) {
       if (abortSearch) return 0;
       lines[i].score = v;
       setPv(lines[i].pv, lines[i].mv, buffer);
+      firstIterationStage = ROOT_MOVE_SCORED;  // from now on a deadline may cut the iteration
       if (v > best) {
         best = v;
         setPv(pv, lines[i].mv, buffer);

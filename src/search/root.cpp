@@ -87,6 +87,7 @@ int searchRoot(Position& root, int depth, int alpha, int beta, Move* pv) {
         v = -searchPV(child, -INFINITE, INFINITE, d, 1, buffer);
         if (abortSearch) return 0;
         lst[i].score = v;
+        firstIterationStage = ROOT_MOVE_SCORED;  // from now on a deadline may cut the iteration
       } else if (legal == 1) {
         v = -searchPV(child, -beta, -alpha, d, 1, buffer);
         if (abortSearch) return 0;

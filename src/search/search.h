@@ -32,16 +32,29 @@ extern double hardDeadline;
 // The moment (on monotonicNow) by which "bestmove" must be out, set by the interpreter from
 // the clock when "go" (or, for a ponder search, "ponderhit") arrives; about 1e300 when the
 // search has no clock. Like the hard deadline it interrupts only after the first iteration
-// has finished: that iteration costs well under a millisecond, and a move it has not
-// searched may hang a piece or miss a mate in one.
+// has finished: a move that iteration has not searched may hang a piece or miss a mate in one.
 extern double answerDeadline;
 // The moment (on monotonicNow) when the side's clock or the "movetime" itself runs out, the
 // reserve not taken off; about 1e300 without one. A search started at or after it answers
 // at once with the first legal move: only there is no time at all left to search.
 extern double clockGoneAt;
-// Set once the search's first iteration has finished (or has been stopped): from then on
-// the deadlines interrupt the search.
-extern int firstIterationDone;
+// The bound of the first iteration (on monotonicNow): nine tenths of the clock or the
+// "movetime" gone, counted like the answer deadline; about 1e300 without one. The first
+// iteration usually costs well under a millisecond, but a board full of queens can make it
+// take seconds.
+extern double lastMomentAt;
+// How far the search's first iteration has got; the deadlines that interrupt the search
+// depend on it:
+//   FIRST_ITERATION_RUNNING  only lastMomentAt interrupts (the answer is the first legal move);
+//   ROOT_MOVE_SCORED         a root move of the first iteration has its score: the hard
+//                            deadline, counted from a budget of at least 5 ms, interrupts
+//                            too (the answer is the best move searched so far);
+//   FIRST_ITERATION_DONE     the first iteration has finished (or has been stopped): the hard
+//                            deadline and the answer deadline interrupt.
+enum FirstIterationStage { FIRST_ITERATION_RUNNING, ROOT_MOVE_SCORED, FIRST_ITERATION_DONE };
+extern int firstIterationStage;
+// The hard deadline while the first iteration runs (on clockNow, as the hard deadline).
+extern double firstIterationHardDeadline;
 extern Move easyMove;
 extern int bestChanges;
 extern int firstSearch;

@@ -18,7 +18,9 @@ double searchStart = 0;
 double hardDeadline = 0;
 double answerDeadline = 1e300;
 double clockGoneAt = 1e300;
-int firstIterationDone = 0;
+double lastMomentAt = 1e300;
+int firstIterationStage = FIRST_ITERATION_RUNNING;
+double firstIterationHardDeadline = 0;
 Move easyMove = 0;
 int bestChanges = 0;
 int firstSearch = 1;
@@ -77,10 +79,11 @@ bool nodeLimitReached() {
 
 // Once every 65536 node entries: read one input line (it may set abortSearch, clear
 // ponderMode or end the process). Every 1024 node entries: look at the clock, the node cap
-// and the node limit of "go nodes"; the deadlines and the node limit count only once the
-// first iteration has finished. While pondering
-// neither "stop" nor the deadline ends a node here; a set abortSearch still unwinds the
-// search, because every search function tests it after each child search.
+// and the node limit of "go nodes"; which deadlines count depends on how far the first
+// iteration has got (see firstIterationStage), and the node limit counts once it has
+// finished. While pondering neither "stop" nor a deadline ends a node here; a set
+// abortSearch still unwinds the search, because every search function tests it after each
+// child search.
 //
 // Once abortSearch is set no further line is read: the search is unwinding to answer, and a
 // "quit" sent right after the "stop" must wait until that answer is out.
@@ -99,12 +102,15 @@ bool searchcore::periodicCheckSlow() {
     if (abortSearch && !ponderMode) return true;
   }
   const bool nodesDone = nodeLimit != 0 && nodeLimitReached();  // looked at every time
-  if (!ponderMode && firstIterationDone &&
-      (nodesDone || clockNow() >= hardDeadline || monotonicNow() >= answerDeadline)) {
-    abortSearch = 1;
-    return true;
-  }
-  return false;
+  if (ponderMode) return false;
+  bool late;
+  if (firstIterationStage == FIRST_ITERATION_DONE)
+    late = nodesDone || clockNow() >= hardDeadline || monotonicNow() >= answerDeadline;
+  else
+    late = monotonicNow() >= lastMomentAt ||
+           (firstIterationStage == ROOT_MOVE_SCORED && clockNow() >= firstIterationHardDeadline);
+  if (late) abortSearch = 1;
+  return late;
 }
 
 // Compares the child with the records of its side to move, walking back through the search

@@ -83,25 +83,47 @@ TEST_P(Driver, NoArgumentsBannerThenUci) {
   EXPECT_EQ(e.readStderr(), BANNER);
 }
 
-TEST_P(Driver, FirstIsreadySetsUpTheStartPosition) {
-  // The game a "go" searches, seen through its answer.
-  auto answer = [&](const std::string& lines) {
+TEST_P(Driver, FirstIsreadyKeepsAPositionSentBeforeIt) {
+  // The game a "go" searches, seen through its answer: legal there and not in the other.
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  const std::string rookFen = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";
+  const std::string rook = "position fen " + rookFen + "\n";
+  // The first "isready" sets up the start position only where none came before it, whether
+  // the position came before it, after it, or during a search it arrived in.
+  const struct {
+    std::string lines;
+    bool fromStart;
+  } cases[] = {
+      {"isready\n", true},
+      {rook + "isready\n", false},
+      {"isready\n" + rook + "isready\n", false},
+      {"go infinite\n" + rook + "isready\nstop\n", false},
+  };
+  for (const auto& c : cases) {
     Engine e(program());
-    EXPECT_TRUE(e.started()) << e.error();
-    e.sendRaw(lines + "go depth 1\n");
+    ASSERT_TRUE(e.started()) << e.error();
+    e.sendRaw(c.lines + "go depth 1\n");
     std::string best;
     EXPECT_TRUE(e.waitFor("bestmove", &best));
+    if (c.lines.find("go ") != std::string::npos) EXPECT_TRUE(e.waitFor("bestmove", &best));
+    EXPECT_TRUE(bb::playsLegalMove(c.fromStart ? start : rookFen, best)) << c.lines << best;
+    EXPECT_FALSE(bb::playsLegalMove(c.fromStart ? rookFen : start, best)) << c.lines << best;
     quit(e);
-    return best;
-  };
-  const std::string rook = "position fen 4k3/8/8/8/8/8/8/R3K3 w - -\n";
-  const std::string fromStart = answer("position startpos\n");
-  const std::string fromRook = answer(rook);
-  ASSERT_NE(fromStart, fromRook);
-  // The first "isready" of the process sets up the start position, even after a "position";
-  // a later one leaves the game alone.
-  EXPECT_EQ(answer(rook + "isready\n"), fromStart);
-  EXPECT_EQ(answer("isready\n" + rook + "isready\n"), fromRook);
+  }
+
+  // The middle-game position sent before the first "isready" is the one searched (d2d3, a
+  // move of the start position, was the answer when the set-up threw it away).
+  const std::string middle = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9";
+  Engine e(program());
+  ASSERT_TRUE(e.started()) << e.error();
+  e.send("position fen " + middle);
+  e.send("isready");
+  EXPECT_TRUE(e.waitFor("readyok"));
+  e.send("go depth 4");
+  std::string best;
+  ASSERT_TRUE(e.waitFor("bestmove", &best));
+  EXPECT_TRUE(bb::playsLegalMove(middle, best)) << best;
+  quit(e);
 }
 
 TEST_P(Driver, CommandLineErrorsShowUsageAndExit255) {

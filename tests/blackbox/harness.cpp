@@ -1,6 +1,8 @@
 // The black-box harness: starts an engine program with pipes and talks UCI to it.
 #include "tests/blackbox/harness.h"
 
+#include "driver/driver.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -304,6 +306,17 @@ ToolOutcome runToolIn(const TempDir& dir, const std::vector<std::string>& args, 
   ToolOutcome r{tool.wait(timeoutMs), ""};
   r.err = tool.readStderr();
   return r;
+}
+
+bool playsLegalMove(const std::string& fen, const std::string& best) {
+  static const bool tables = (initTables(), true);
+  (void)tables;
+  std::istringstream words(best);
+  std::string word, move;
+  words >> word >> move;
+  Position pos, next;
+  readFen(pos, fen.c_str());
+  return word == "bestmove" && textToMove(pos, next, move.c_str()) && positionPlayable(next);
 }
 
 }  // namespace bb

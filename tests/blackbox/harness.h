@@ -129,6 +129,10 @@ struct ToolOutcome {
 };
 ToolOutcome runToolIn(const TempDir& dir, const std::vector<std::string>& args, int timeoutMs = 60000);
 
+// True when `best` (a "bestmove MOVE ..." line) plays a legal move of the position `fen`,
+// judged by the engine library's own rules.
+bool playsLegalMove(const std::string& fen, const std::string& best);
+
 // Fixture that runs each TEST_P once on "varn64" and once on "varn32".
 class EngineTest : public ::testing::TestWithParam<const char*> {
  protected:

@@ -239,6 +239,38 @@ TEST_P(Search, ShortLimitsStillSearch) {
   quit(e);
 }
 
+// The first iteration has a bound of its own: boards full of queens make it take seconds
+// (half a second for the first root move alone in the first position), and a clock of a
+// twentieth of a second must still be kept, with a searched move where one has its score
+// in time and the first legal move where none has.
+TEST_P(Search, FirstIterationKeepsTheClock) {
+  const struct {
+    const char* fen;
+    const char* go;
+    double clock;  // seconds
+  } cases[] = {
+      {"1k6/8/2QqQqQq/2qQqQqQ/2QqQqQ1/3q4/8/6K1 w - - 0 1", "go wtime 50 btime 50", 0.05},
+      {"1k6/8/2QqQqQq/2qQqQqQ/2QqQqQ1/3q4/8/6K1 w - - 0 1", "go movetime 100", 0.1},
+      {"r3QR2/4q3/2q2N1k/Qq3r2/qQ5K/8/n4Q2/7B b - - 0 1", "go wtime 100 btime 100", 0.1},
+  };
+  Engine e(program());
+  start(e);
+  for (const auto& c : cases) {
+    e.send(std::string("position fen ") + c.fen);
+    ASSERT_TRUE(e.waitFor("info string fen")) << c.fen;
+    const double t0 = now();
+    e.send(c.go);
+    std::string best;
+    ASSERT_TRUE(e.waitFor("bestmove", &best, nullptr, 10000)) << c.go;
+    const double t = now() - t0;
+    EXPECT_TRUE(bb::playsLegalMove(c.fen, best)) << c.fen << ": " << best;
+    // The margin is a loaded machine's and a sanitized program's; before the bound these
+    // took 0.4 to 6 seconds.
+    EXPECT_LT(t, c.clock + (std::getenv("VARN_SANITIZED") ? 0.15 : 0.05)) << c.fen << " " << c.go;
+  }
+  quit(e);
+}
+
 // "stop" and "quit" written together, as client libraries close an analysis: the lines act
 // in the order sent, so the answer to the stop comes before the exit.
 TEST_P(Search, StopThenQuitAnswersBeforeTheExit) {

@@ -118,7 +118,8 @@ TEST(PeriodicCheck, DeadlineAndStopWithAndWithoutPondering) {
     bool ponder, deadlinePassed, stopSent;
     std::uint32_t tick;  // tickCount after the entry
     bool returns, aborts;
-    bool firstIteration = false;  // the search's first iteration has not finished yet
+    int stage = FIRST_ITERATION_DONE;  // how far the search's first iteration has got
+    bool lastMomentPassed = false;     // nine tenths of the clock gone
   } cases[] = {
       {false, true, false, 0x30000, true, true},
       {true, true, false, 0x30000, false, false},   // no deadline while pondering
@@ -127,14 +128,22 @@ TEST(PeriodicCheck, DeadlineAndStopWithAndWithoutPondering) {
       {false, true, false, 0x30400, true, true},    // the clock is read every 1024 entries...
       {false, false, true, 0x30400, false, false},  // ...the input only every 65536
       {false, true, false, 0x30401, false, false},  // nothing between the marks
-      {false, true, false, 0x30400, false, false, true},  // the first iteration is searched whole...
-      {false, false, true, 0x30000, true, true, true},    // ...unless "stop" comes
+      // The first iteration: no deadline before a root move has its score...
+      {false, true, false, 0x30400, false, false, FIRST_ITERATION_RUNNING},
+      // ...but "stop", and the last moment of the clock...
+      {false, false, true, 0x30000, true, true, FIRST_ITERATION_RUNNING},
+      {false, false, false, 0x30400, true, true, FIRST_ITERATION_RUNNING, true},
+      // ...and, once one has, the hard deadline too; never while pondering.
+      {false, true, false, 0x30400, true, true, ROOT_MOVE_SCORED},
+      {true, true, false, 0x30400, false, false, ROOT_MOVE_SCORED, true},
   };
   for (const auto& c : cases) {
     abortSearch = 0;
-    firstIterationDone = !c.firstIteration;
+    firstIterationStage = c.stage;
     ponderMode = c.ponder;
     hardDeadline = clockNow() + (c.deadlinePassed ? -1.0 : 1000.0);
+    firstIterationHardDeadline = hardDeadline;
+    lastMomentAt = monotonicNow() + (c.lastMomentPassed ? -1.0 : 1000.0);
     if (c.stopSent) sendInput("stop\n");
     tickCount = c.tick - 1;
     EXPECT_EQ(periodicCheck(), c.returns) << std::hex << c.tick << " ponder " << c.ponder;
@@ -147,6 +156,7 @@ TEST(PeriodicCheck, DeadlineAndStopWithAndWithoutPondering) {
   ponderMode = 0;
   abortSearch = 0;
   hardDeadline = clockNow() + 1e9;
+  lastMomentAt = 1e300;
 }
 
 TEST(Repetition, WalkComparesRecordsOfTheSameSideAndStopsAtFenAndNullRecords) {
@@ -528,10 +538,11 @@ TEST(Iterate, SearchStoppedBeforeItsFirstIterationAnswersALegalMove) {
 }
 
 TEST(Iterate, NoBudgetStillSearchesTheFirstIteration) {
-  // A budget of 0 with both deadlines passed: the deadlines count only from the end of the
-  // first iteration, so that iteration is searched and reported, and the search ends by the
-  // first clock look after it (at most 1024 node entries later; the time rules may end it
-  // between iterations first). With the clock itself gone
+  // A budget of 0 with both deadlines passed: those deadlines count only from the end of the
+  // first iteration, and inside it the hard deadline counts from a budget of at least 5 ms,
+  // so that iteration is searched and reported, and the search ends by the first clock look
+  // after it (at most 1024 node entries later; the time rules may end it between iterations
+  // first). With the clock itself gone
   // the answer is the first legal move, unsearched.
   freshSearchState();
   Position root = rootOf("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
