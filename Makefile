@@ -184,7 +184,7 @@ install: all
 	$(INSTALL_DIRS) scripts/install.sh install $(BUILD)
 
 uninstall:
-	$(INSTALL_DIRS) scripts/install.sh uninstall
+	$(INSTALL_DIRS) scripts/install.sh uninstall $(BUILD)
 
 # make deb: build/varn_VERSION_amd64.deb with the three programs in Debian's layout for games,
 # then lintian's report on it when lintian is there (scripts/deb.sh; packaging/deb/).

@@ -2,7 +2,7 @@
 # make install and make uninstall (the Makefile sets the folders; make deb stages with it too).
 #
 #   scripts/install.sh install BUILD    copies the programs from BUILD and the files Varn ships
-#   scripts/install.sh uninstall        removes what the install put there
+#   scripts/install.sh uninstall [BUILD]  removes what the install put there
 #
 # The folders come from the environment: BINDIR (the programs), DATADIR (Varn's own folder:
 # the personalities, their guide with its charts, the bench positions), MANDIR (the manual
@@ -12,7 +12,9 @@
 # The install writes DATADIR/installed.txt: every file and link it wrote and every folder
 # it had to make. Uninstall removes those, the folders deepest first and only while empty,
 # so a folder that was there before (BINDIR is often shared) or that holds files of the
-# user's stays. Installing again over an install keeps the earlier entries.
+# user's stays. Installing again over an install keeps the earlier entries. Without that
+# record, uninstall removes only the files that are this tree's own (the programs those of
+# BUILD), never another path.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DESTDIR=${DESTDIR:-}
@@ -23,30 +25,33 @@ done
 MANIFEST=$DATADIR/installed.txt
 umask 022
 
-# What is installed, one "KIND SOURCE DESTINATION" a line: KIND prog (mode 755), file (644) or
-# link (SOURCE is the link's target, relative to its folder). BUILD is only read by install.
+# What is installed, one "KIND<tab>SOURCE<tab>DESTINATION" a line (a path may hold spaces):
+# KIND prog (mode 755), file (644) or link (SOURCE is the link's target, relative to its
+# folder). BUILD is only read by install.
 items() {
-  local build=${1:-}
-  for p in varn64 varn32 varn-tool; do echo "prog $build/$p $BINDIR/$p"; done
+  local build=${1:-} p f
+  item() { printf '%s\t%s\t%s\n' "$@"; }
+  for p in varn64 varn32 varn-tool; do item prog "$build/$p" "$BINDIR/$p"; done
   for f in "$ROOT"/personalities/*.txt; do
-    echo "file $f $DATADIR/personalities/${f##*/}"
+    item file "$f" "$DATADIR/personalities/${f##*/}"
   done
   # The guide names the personality files as personalities/NAME.txt and its charts by their
   # bare names: both hold beside it.
-  echo "file $ROOT/docs/personalities.md $DATADIR/personalities.md"
-  for f in "$ROOT"/docs/*.svg; do echo "file $f $DATADIR/${f##*/}"; done
-  echo "file $ROOT/tests/data/search/bench.txt $DATADIR/bench.txt"
-  echo "file $ROOT/man/varn64.6 $MANDIR/man6/varn64.6"
-  echo "link varn64.6 $MANDIR/man6/varn32.6"
-  echo "file $ROOT/man/varn-tool.6 $MANDIR/man6/varn-tool.6"
-  echo "file $ROOT/README.md $DOCDIR/README.md"
+  item file "$ROOT/docs/personalities.md" "$DATADIR/personalities.md"
+  for f in "$ROOT"/docs/*.svg; do item file "$f" "$DATADIR/${f##*/}"; done
+  item file "$ROOT/tests/data/search/bench.txt" "$DATADIR/bench.txt"
+  item file "$ROOT/man/varn64.6" "$MANDIR/man6/varn64.6"
+  item link varn64.6 "$MANDIR/man6/varn32.6"
+  item file "$ROOT/man/varn-tool.6" "$MANDIR/man6/varn-tool.6"
+  item file "$ROOT/README.md" "$DOCDIR/README.md"
 }
 
 # Makes folder $1 (an installed path) below DESTDIR and prints each folder it had to make,
-# the outermost first.
+# the outermost first. DESTDIR itself, made as install -d makes it when it is not there yet,
+# is no installed folder: the walk up ends at "/".
 make_folder() {
   local dir=$1 missing=()
-  while [ ! -d "$DESTDIR$dir" ]; do
+  while [ "$dir" != / ] && [ "$dir" != . ] && [ ! -d "$DESTDIR$dir" ]; do
     missing=("$dir" "${missing[@]}")
     dir=$(dirname "$dir")
   done
@@ -64,7 +69,7 @@ install_all() {
   trap 'rm -f "$record"' EXIT
   [ -f "$DESTDIR$MANIFEST" ] && cat "$DESTDIR$MANIFEST" >"$record"
   make_folder "$(dirname "$MANIFEST")" >>"$record"
-  while read -r kind src dest; do
+  while IFS=$'\t' read -r kind src dest; do
     make_folder "$(dirname "$dest")" >>"$record"
     case $kind in
       prog) install -m 755 "$src" "$DESTDIR$dest" ;;
@@ -79,14 +84,31 @@ install_all() {
   chmod 644 "$DESTDIR$MANIFEST"
 }
 
+# Whether INSTALLED ($3) is what this tree installs as KIND ($1) from SOURCE ($2): the same
+# bytes, or the same link.
+ours() {
+  case $1 in
+    link) [ -L "$3" ] && [ "$(readlink "$3")" = "$2" ] ;;
+    *) [ -f "$3" ] && [ ! -L "$3" ] && cmp -s "$2" "$3" ;;
+  esac
+}
+
 uninstall_all() {
-  local kind path list
+  local build=${1:-} kind src path list
   if [ -f "$DESTDIR$MANIFEST" ]; then
     list=$(cat "$DESTDIR$MANIFEST")
   else
-    # An install without its record: the files of this tree's list and Varn's own folders.
+    # An install without its record: of the paths this tree installs, those that hold what
+    # it installs there (the programs as built in BUILD), and Varn's own folders while empty.
+    # Whatever else is at those paths is not known to be Varn's and stays.
     echo "no $DESTDIR$MANIFEST: removing the files this tree installs" >&2
-    list=$(items | awk '{print $1, $3}'; echo "file $MANIFEST"
+    list=$(while IFS=$'\t' read -r kind src path; do
+             if ours "$kind" "$src" "$DESTDIR$path"; then
+               echo "$kind $path"
+             elif [ -e "$DESTDIR$path" ] || [ -L "$DESTDIR$path" ]; then
+               echo "  kept $path: not the file this tree installs" >&2
+             fi
+           done < <(items "$build")
            printf 'dir %s\n' "$DATADIR/personalities" "$DATADIR" "$DOCDIR")
   fi
   while read -r kind path; do
@@ -112,6 +134,7 @@ uninstall_all() {
 case ${1:-} in
   install) [ $# -eq 2 ] || { echo "usage: scripts/install.sh install BUILD" >&2; exit 2; }
            install_all "$2" ;;
-  uninstall) uninstall_all ;;
-  *) echo "usage: scripts/install.sh install BUILD | uninstall" >&2; exit 2 ;;
+  uninstall) [ $# -le 2 ] || { echo "usage: scripts/install.sh uninstall [BUILD]" >&2; exit 2; }
+             uninstall_all "${2:-}" ;;
+  *) echo "usage: scripts/install.sh install BUILD | uninstall [BUILD]" >&2; exit 2 ;;
 esac

@@ -13,8 +13,9 @@ extern const char* const evalParamNames[EVAL_PARAM_COUNT];
 void setDefaultEvalParams();
 
 // Replaces the weights from a personality file and rebuilds the tables; reports on
-// standard output. Must not be called while a search runs.
-void loadPersonality(const char* fileName);
+// standard output. Returns how many weights the file set, -1 when no file was read.
+// Must not be called while a search runs.
+int loadPersonality(const char* fileName);
 
 // Start-up: default weights, endgame tables and the derived tables (caches emptied).
 void initEval();

@@ -35,12 +35,12 @@ static FILE* openPersonality(const char* name) {
   return std::fopen(name, "r");
 }
 
-void loadPersonality(const char* fileName) {
-  if (fileName == nullptr || fileName[0] == '\0' || std::strcmp(fileName, "<empty>") == 0) return;
+int loadPersonality(const char* fileName) {
+  if (fileName == nullptr || fileName[0] == '\0' || std::strcmp(fileName, "<empty>") == 0) return -1;
   FILE* f = openPersonality(fileName);
   if (f == nullptr) {
     uciOut("info string personalityFile %s does not exist.\n", fileName);
-    return;
+    return -1;
   }
 
   // Every weight the file does not mention ends up 0, not at its default.
@@ -79,4 +79,5 @@ void loadPersonality(const char* fileName) {
   std::fclose(f);
   uciOut("info string %d parameters changed out of %d total\n", changed, EVAL_PARAM_COUNT);
   rebuildEvalTables();
+  return changed;
 }

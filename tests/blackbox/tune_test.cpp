@@ -83,7 +83,8 @@ std::string weightLine(const std::string& file, const std::string& name) {
 TEST(Tune, HeldNumbersKeepTheirStartingValues) {
   bb::TempDir dir;
   ASSERT_EQ(tune(dir, {"-o", "free.txt", "-seed", "7", POSITIONS}).status, 0);
-  const bb::ToolOutcome held = tune(dir, {"-o", "held.txt", "-seed", "7", "-hold", "pval,nmob.eg,isoo.mg", POSITIONS});
+  const bb::ToolOutcome held =
+      tune(dir, {"-o", "held.txt", "-seed", "7", "-hold", "pval,nmob.eg", "-hold", "isoo.mg", POSITIONS});
   ASSERT_EQ(held.status, 0) << held.err;
   const std::string free = dir.read("free.txt"), kept = dir.read("held.txt");
   // Free, the fit moves these numbers; held, they stay at the defaults.
@@ -94,6 +95,7 @@ TEST(Tune, HeldNumbersKeepTheirStartingValues) {
   EXPECT_EQ(weightLine(kept, "nmob").substr(0, 5), "nmob ");
   EXPECT_EQ(weightLine(kept, "nmob").substr(weightLine(kept, "nmob").rfind(' ')), " 50");
   EXPECT_EQ(weightLine(kept, "isoo").substr(0, 10), "isoo -140 ");
+  // Both -hold lists, in the comment as in the fit.
   EXPECT_NE(kept.find("# held at their starting values: pval,nmob.eg,isoo.mg\n"), std::string::npos);
   // The others still move.
   const std::string defaults = bb::readFile(std::string(VARN_PERSONALITIES) + "/default.txt");

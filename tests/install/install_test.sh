@@ -1,6 +1,9 @@
 #!/bin/sh
 # make install into a scratch DESTDIR with the default layout, the installed programs run from
-# there (away from the source tree), then make uninstall with the same settings.
+# there (away from the source tree), then make uninstall with the same settings. Then the
+# awkward paths: an install into a DESTDIR that does not exist yet, from a source tree whose
+# path holds a space, under a PREFIX that holds one, and an uninstall without the install's
+# record that must leave every file it did not install.
 #
 #   tests/install/install_test.sh SOURCE_TREE
 #
@@ -86,3 +89,38 @@ left=$(cd "$stage" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
 [ "$left" = "./usr ./usr/local ./usr/local/bin ./usr/local/bin/other " ] ||
   fail "after make uninstall: $left"
 echo "install and uninstall: ok"
+
+# The awkward paths. The source tree is reached through a link whose name holds a space (make
+# itself cannot run from such a path: the install script is run from it as make runs it);
+# each run is bounded in time, since the fault to catch is a script that never ends.
+spaced="$work/source tree"
+ln -s "$root" "$spaced"
+stage="$work/new stage/root"  # not there yet
+prefix="/opt/my varn"
+DESTDIR=$stage BINDIR="$prefix/bin" DATADIR="$prefix/share/varn" MANDIR="$prefix/share/man" \
+  DOCDIR="$prefix/share/doc/varn" timeout 120 "$spaced/scripts/install.sh" install "$spaced/build" \
+  >"$log" 2>&1 || { cat "$log" >&2; fail "install.sh from \"$spaced\" into \"$stage\""; }
+bin=$stage$prefix/bin
+data=$stage$prefix/share/varn
+for p in varn64 varn32 varn-tool; do
+  cmp -s "$build/$p" "$bin/$p" || fail "\"$bin/$p\" is not the built $build/$p"
+done
+for f in "$root"/personalities/*.txt; do
+  cmp -s "$f" "$data/personalities/${f##*/}" || fail "personality ${f##*/} not installed under \"$prefix\""
+done
+[ "$(head -2 "$data/installed.txt")" = "$(printf 'dir /opt\ndir %s' "$prefix")" ] ||
+  fail "the record does not start with the folders made: $(head -2 "$data/installed.txt")"
+
+# Without the record, under the PREFIX with a space, by make: a file named as the PREFIX cut at
+# its space, and an installed file the user has since changed, are not what this tree
+# installs; both stay, and every file the install wrote goes.
+rm "$data/installed.txt"
+echo "someone else's" >"$stage/opt/my"
+echo "my own weights" >"$data/personalities/default.txt"
+timeout 120 make -C "$root" uninstall DESTDIR="$stage" PREFIX="$prefix" >"$log" 2>&1 ||
+  { cat "$log" >&2; fail "make uninstall PREFIX=\"$prefix\" without installed.txt"; }
+left=$(cd "$stage" && find . \( -type f -o -type l \) | LC_ALL=C sort | tr '\n' '|')
+[ "$left" = "./opt/my|./opt/my varn/share/varn/personalities/default.txt|" ] ||
+  fail "after make uninstall without installed.txt: $left"
+[ "$(cat "$stage/opt/my")" = "someone else's" ] || fail "/opt/my changed"
+echo "a new DESTDIR, a source path and a PREFIX with spaces, uninstall without its record: ok"

@@ -234,17 +234,44 @@ TEST(Spsa, RefusesStatesThatAreNotWhole) {
   std::string error;
   ASSERT_TRUE(readSpsaState(good, back, settings, error)) << error;
   EXPECT_EQ(back.pending.at(1), 1);
+  // The line starting with `key` replaced by `line`.
+  auto with = [&](const std::string& key, const std::string& line) {
+    const std::size_t at = good.find("\n" + key) + 1;
+    return std::string(good).replace(at, good.find('\n', at) - at, line);
+  };
+  const std::size_t firstStart = good.find("\nstarts ") + 8;
   const std::string broken[] = {
       "",
       good.substr(0, good.find("end\n")),                        // cut short
       "varn-tool spsa state\nend\n",                             // nothing in it
       std::string(good).replace(good.find("pval.mg"), 7, "pval.xx"),  // an unknown number
-      std::string(good).replace(good.find("pending 1 1"), 11, "pending 1 7"),  // no pair scores 7
+      with("pending", "pending 1 7"),                            // no pair scores 7
+      // Figures out of their range: a planned count of 0 or below (the step would be NaN), a
+      // learning rate or perturbation floor of 0, a negative exponent, a number far outside
+      // its bounds (850 can reach 0 to 1700), a start the engine's lanes cannot hold, a
+      // negative count of games or iterations.
+      with("schedule", "schedule 1 -1 0.602 0.101 0.1 2 -5"),
+      with("schedule", "schedule 1 -1 0.602 0.101 0.1 2 0"),
+      with("schedule", "schedule 0 -1 0.602 0.101 0.1 2 1000"),
+      with("schedule", "schedule 1 -1 0.602 0.101 0.1 0 1000"),
+      with("schedule", "schedule 1 -1 -0.602 0.101 0.1 2 1000"),
+      with("schedule", "schedule 1 -7 0.602 0.101 0.1 2 1000"),
+      with("schedule", "schedule 1 -1 nan 0.101 0.1 2 1000"),
+      with("number", "number pval.mg 1e300"),
+      with("number", "number pval.mg 1701"),
+      with("number", "number pval.mg -1"),
+      std::string(good).replace(firstStart, good.find(' ', firstStart) - firstStart, "1000000000"),
+      with("games", "games -1 0 1"),
+      with("applied", "applied -1"),
+      with("seed", "seed -1"),
   };
   for (const std::string& text : broken) {
     EXPECT_FALSE(readSpsaState(text, back, settings, error)) << text;
     EXPECT_FALSE(error.empty());
   }
+  // The bounds themselves are inside.
+  EXPECT_TRUE(readSpsaState(with("number", "number pval.mg 1700"), back, settings, error)) << error;
+  EXPECT_TRUE(readSpsaState(with("number", "number pval.mg 0"), back, settings, error)) << error;
 }
 
 }  // namespace

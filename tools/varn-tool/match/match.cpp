@@ -374,6 +374,12 @@ bool readablePath(const std::string& path, std::string& absolute) {
 }  // namespace
 
 bool parseClock(const char* text, MatchSettings& m) {
+  // Digits and points only, with one "+" between two such parts: strtod alone would take
+  // "+0.1" as a base of 0.1 and "2+" as no increment, and read signs, blanks, "inf" and
+  // hexadecimal as well.
+  const char* const DECIMAL = "0123456789.";
+  const std::size_t baseLength = std::strspn(text, DECIMAL);
+  if (baseLength == 0 || (text[baseLength] == '+' && std::strspn(text + baseLength + 1, DECIMAL) == 0)) return false;
   char* end = nullptr;
   const double base = std::strtod(text, &end);
   double inc = 0;

@@ -44,24 +44,49 @@ std::vector<std::string> settingLines(const Options& o) {
   return {"from " + o.from, "params " + o.params, "clock " + o.clock, "depth " + std::to_string(o.depth)};
 }
 
-bool applySettingLines(const std::vector<std::string>& lines, Options& o) {
+// The setting lines of a state, each with a value the command line would take (a depth of
+// 0 is the clock); false, with the line in `error`, for one that has none, or when one is
+// missing.
+bool applySettingLines(const std::vector<std::string>& lines, Options& o, std::string& error) {
   int seen = 0;
   for (const std::string& line : lines) {
     const std::size_t space = line.find(' ');
-    if (space == std::string::npos) return false;
-    const std::string key = line.substr(0, space), value = line.substr(space + 1);
-    if (key == "from") o.from = value;
-    else if (key == "params") o.params = value;
-    else if (key == "clock") o.clock = value;
-    else if (key == "depth") o.depth = std::atoi(value.c_str());
-    else return false;
+    const std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
+    bool ok = true;
+    if (space == std::string::npos) {
+      ok = false;
+    } else if (key == "from") {
+      o.from = value;
+    } else if (key == "params") {
+      bool chosen[TUNED_NUMBERS];
+      std::string unused;
+      o.params = value;
+      ok = value.empty() || readNumberList(value, chosen, unused);
+    } else if (key == "clock") {
+      MatchSettings m;
+      o.clock = value;
+      ok = parseClock(value.c_str(), m);
+    } else if (key == "depth") {
+      char* end = nullptr;
+      const long depth = std::strtol(value.c_str(), &end, 10);
+      ok = !value.empty() && *end == '\0' && depth >= 0 && depth <= 100;
+      o.depth = int(depth);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      error = "the line \"setting " + line + "\" cannot be read or holds a value out of range";
+      return false;
+    }
     seen++;
   }
+  if (seen != 4) error = "the state is incomplete";
   return seen == 4;
 }
 
 // Written beside the target and renamed over it, so that a stop while writing leaves the
-// old file whole.
+// old file whole. replaceable() asks beforehand whether that will work: the target is no
+// folder and its folder takes the new file.
 bool writeFile(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".new";
   FILE* f = std::fopen(temporary.c_str(), "w");
@@ -69,6 +94,51 @@ bool writeFile(const std::string& path, const std::string& text) {
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0 || !ok) return false;
   return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool replaceable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  return outputWritable(path + ".new");
+}
+
+bool holdsSomething(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// The files a run writes, asked before the engine starts: each can be written, and without
+// -resume neither the state nor the trace holds a run already (a new run would overwrite
+// that state after its first pair, and add its rows to that trace as if they went on).
+bool filesUsable(const Options& o) {
+  const struct {
+    const std::string& path;
+    const char* what;
+    bool replaced;  // written by writeFile (else appended to)
+  } files[] = {{o.out, "", true}, {o.statePath, "the state file ", true}, {o.tracePath, "the trace file ", false}};
+  for (const auto& f : files) {
+    if (f.path.empty()) continue;
+    if (!(f.replaced ? replaceable(f.path) : outputWritable(f.path))) {
+      std::fprintf(stderr, "varn-tool spsa: cannot write %s%s\n", f.what, f.path.c_str());
+      return false;
+    }
+  }
+  if (!o.resumePath.empty()) return true;
+  if (!o.statePath.empty() && holdsSomething(o.statePath)) {
+    std::fprintf(stderr,
+                 "varn-tool spsa: the state file %s holds a run already: -resume %s goes on with it, or give -state "
+                 "another file\n",
+                 o.statePath.c_str(), o.statePath.c_str());
+    return false;
+  }
+  if (!o.tracePath.empty() && holdsSomething(o.tracePath)) {
+    std::fprintf(stderr,
+                 "varn-tool spsa: the trace file %s holds a run already: -resume its state to go on with it, or give "
+                 "-trace another file\n",
+                 o.tracePath.c_str());
+    return false;
+  }
+  return true;
 }
 
 // The three numbers furthest from their start, measured in their own perturbation.
@@ -88,13 +158,15 @@ std::string movedMost(const SpsaRun& run) {
   return s;
 }
 
+// What bounds a game: "depth D" or the clock, "B+I".
+std::string limitText(const Options& o) { return o.depth > 0 ? "depth " + std::to_string(o.depth) : o.clock; }
+
 std::string personalityOf(const Options& o, const SpsaRun& run) {
   int numbers[TUNED_NUMBERS];
   spsaNumbers(run, numbers);
   char score[160];
   std::snprintf(score, sizeof score, "%d iterations (%d games) at %s; plus copy against minus copy +%d =%d -%d",
-                run.applied, run.wins + run.draws + run.losses,
-                o.depth > 0 ? ("depth " + std::to_string(o.depth)).c_str() : o.clock.c_str(), run.wins, run.draws,
+                run.applied, run.wins + run.draws + run.losses, limitText(o).c_str(), run.wins, run.draws,
                 run.losses);
   return personalityText(numbers, {"Varn personality made by varn-tool spsa, seed " + std::to_string(run.seed) +
                                        ", starting from " + (o.from.empty() ? "the defaults" : o.from),
@@ -132,7 +204,8 @@ int usage() {
                "  personality file), 1000 iterations, 2+0.02 a game, one pair at a time, seed 1, the\n"
                "  program varn64 beside varn-tool.\n"
                "  -params LIST        the numbers to tune: NAME.mg, NAME.eg or NAME (both), comma-separated\n"
-               "  -state FILE         the run's state, written after every game pair\n"
+               "  -state FILE         the run's state, written after every game pair (a file that holds\n"
+               "                      one already is refused, as is such a -trace FILE, without -resume)\n"
                "  -resume FILE        go on from a state (its numbers, seed, clock and list); the state is\n"
                "                      then written back to FILE unless -state names another\n"
                "  -trace FILE         append every tuned number to FILE after every block of pairs\n"
@@ -156,8 +229,8 @@ bool parseOptions(int argc, char** argv, Options& o, bool& fixedGiven) {
     else if (a == "-params") ok = args.nextText(o.params) && !o.params.empty();
     else if (a == "-tc") ok = args.nextText(o.clock) && parseClock(o.clock.c_str(), clock);
     else if (a == "-depth") ok = args.nextInteger(o.depth, 1, 100);
-    else if (a == "-seed") ok = args.nextInteger(o.seed, 0, 0x7fffffffffffffffLL);
-    else if (a == "-iterations") ok = args.nextInteger(o.iterations, 1, 10000000);
+    else if (a == "-seed") ok = args.nextInteger(o.seed, 0, (long long)SPSA_LARGEST_SEED);
+    else if (a == "-iterations") ok = args.nextInteger(o.iterations, 1, SPSA_MOST_ITERATIONS);
     else if (a == "-concurrency") ok = args.nextInteger(o.concurrency, 1, 256);
     else if (a == "-state") ok = args.nextText(o.statePath) && !o.statePath.empty();
     else if (a == "-resume") ok = args.nextText(o.resumePath) && !o.resumePath.empty();
@@ -177,16 +250,9 @@ bool parseOptions(int argc, char** argv, Options& o, bool& fixedGiven) {
 }
 
 // The starting numbers: the compiled-in weights or those of the -from file, as the engine
-// reads it (a weight the file leaves out is 0).
+// reads it (a weight the file leaves out is 0; a file that sets none is refused).
 bool startingNumbers(const Options& o, int (&starts)[TUNED_NUMBERS]) {
-  if (!o.from.empty()) {
-    std::string unused;
-    if (!readWholeFile(o.from, unused)) {
-      std::fprintf(stderr, "varn-tool spsa: cannot read the personality file %s\n", o.from.c_str());
-      return false;
-    }
-    loadPersonality(o.from.c_str());
-  }
+  if (!o.from.empty() && !loadStartingWeights("spsa", o.from)) return false;
   for (int i = 0; i < TUNED_NUMBERS; i++) starts[i] = tunedNumber(i);
   return true;
 }
@@ -230,9 +296,8 @@ int toolSpsa(int argc, char** argv) {
       std::fprintf(stderr, "varn-tool spsa: cannot read the state file %s\n", o.resumePath.c_str());
       return 2;
     }
-    if (!readSpsaState(text, run, settings, error) || !applySettingLines(settings, o)) {
-      std::fprintf(stderr, "varn-tool spsa: %s: %s\n", o.resumePath.c_str(),
-                   error.empty() ? "unknown settings" : error.c_str());
+    if (!readSpsaState(text, run, settings, error) || !applySettingLines(settings, o, error)) {
+      std::fprintf(stderr, "varn-tool spsa: %s: %s\n", o.resumePath.c_str(), error.c_str());
       return 2;
     }
     if (o.statePath.empty()) o.statePath = o.resumePath;
@@ -251,6 +316,8 @@ int toolSpsa(int argc, char** argv) {
     o.schedule.iterations = o.iterations;
     run = newSpsaRun(starts, chosen, o.schedule, o.seed);
   }
+
+  if (!filesUsable(o)) return 2;
 
   MatchSettings m;
   if (o.depth == 0 && !parseClock(o.clock.c_str(), m)) {
@@ -289,28 +356,31 @@ int toolSpsa(int argc, char** argv) {
     }
   }
 
-  std::fprintf(stderr, "spsa: %zu numbers, iterations %d to %d at %s, %d pairs at once, seed %llu\n",
-               run.numbers.size(), run.applied + 1, o.iterations,
-               o.depth > 0 ? ("depth " + std::to_string(o.depth)).c_str() : o.clock.c_str(), o.concurrency,
-               (unsigned long long)run.seed);
+  if (run.applied >= o.iterations)
+    std::fprintf(stderr,
+                 "spsa: %zu numbers, iterations played: %d, planned: %d; nothing left to play (-iterations N goes "
+                 "on to N)\n",
+                 run.numbers.size(), run.applied, o.iterations);
+  else
+    std::fprintf(stderr, "spsa: %zu numbers, iterations %d to %d at %s, %d pair%s at once, seed %llu\n",
+                 run.numbers.size(), run.applied + 1, o.iterations, limitText(o).c_str(), o.concurrency,
+                 o.concurrency == 1 ? "" : "s", (unsigned long long)run.seed);
 
   catchInterrupts();
 
   std::mutex lock;
   int faults = 0;  // games lost by an illegal move, a crash or on time
-  bool writeFailed = false;
+  bool reported = false;  // a file that cannot be written is told once
+  auto save = [&](const std::string& path, const std::string& text, const char* what) {
+    if (writeFile(path, text)) return true;
+    if (!reported) std::fprintf(stderr, "varn-tool spsa: cannot write %s%s\n", what, path.c_str());
+    reported = true;
+    return false;
+  };
   auto saveState = [&]() {
-    if (!o.statePath.empty() && !writeFile(o.statePath, spsaStateText(run, settingLines(o))) && !writeFailed) {
-      std::fprintf(stderr, "varn-tool spsa: cannot write the state file %s\n", o.statePath.c_str());
-      writeFailed = true;
-    }
+    return o.statePath.empty() || save(o.statePath, spsaStateText(run, settingLines(o)), "the state file ");
   };
-  auto saveOut = [&]() {
-    if (!writeFile(o.out, personalityOf(o, run)) && !writeFailed) {
-      std::fprintf(stderr, "varn-tool spsa: cannot write %s\n", o.out.c_str());
-      writeFailed = true;
-    }
-  };
+  auto saveOut = [&]() { return save(o.out, personalityOf(o, run), ""); };
 
   const double start = EnginePipe::now();
   const int firstApplied = run.applied;
@@ -358,11 +428,12 @@ int toolSpsa(int argc, char** argv) {
   }
   releaseInterrupts();
   rmdir(dir.c_str());
-  saveState();
-  saveOut();
-  std::fprintf(stderr, "spsa: %s after %d iterations: %s written%s%s\n", interruptedBy ? "interrupted" : "done",
-               run.applied, o.out.c_str(), o.statePath.empty() ? "" : ", state in ",
-               o.statePath.c_str());
+  // The last line says what was written only when it was; the status is 1 when either
+  // could not be.
+  const bool stateWritten = saveState(), outWritten = saveOut();
+  std::fprintf(stderr, "spsa: %s after %d iterations: %s %s%s%s\n", interruptedBy ? "interrupted" : "done",
+               run.applied, o.out.c_str(), outWritten ? "written" : "NOT written",
+               o.statePath.empty() ? "" : stateWritten ? ", state in " : ", state NOT written to ", o.statePath.c_str());
   if (interruptedBy) return 128 + interruptedBy;
-  return writeFailed ? 1 : 0;
+  return stateWritten && outWritten ? 0 : 1;
 }

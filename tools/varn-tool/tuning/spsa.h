@@ -32,6 +32,13 @@
 
 #include "tools/varn-tool/tuning/tuner.h"
 
+// The ranges of a run: its iterations (as -iterations takes them), its seed (as -seed takes
+// it) and the size of a starting number (far inside the engine's 31-bit lanes, with room for
+// the number to double).
+constexpr int SPSA_MOST_ITERATIONS = 10000000;
+constexpr std::uint64_t SPSA_LARGEST_SEED = 0x7fffffffffffffffULL;
+constexpr int SPSA_LARGEST_START = 1 << 28;
+
 struct SpsaSchedule {
   double a = 1.0;          // learning rate, in units of each number's c (see spsaStep)
   double bigA = -1;        // the stability constant A; below 0: a tenth of the iterations
@@ -89,7 +96,8 @@ int spsaBlockEnd(const SpsaRun& run, int concurrency, int last);
 // place (reals written exactly), the pending results, and the settings lines of the command
 // (kept in order, read back as they were written).
 std::string spsaStateText(const SpsaRun& run, const std::vector<std::string>& settings);
-// false, with the reason in `error`, for a text that is not a whole state.
+// false, with the reason in `error`, for a text that is not a whole state or holds a figure
+// out of its range (a schedule figure without meaning, a number outside its bounds).
 bool readSpsaState(const std::string& text, SpsaRun& run, std::vector<std::string>& settings, std::string& error);
 
 // A personality file of the numbers, after the comment lines given (each without '#').

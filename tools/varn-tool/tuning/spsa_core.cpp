@@ -20,6 +20,11 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// Finite, above low (or at it, where `atLow`), at most high.
+bool within(double v, double low, double high, bool atLow) {
+  return std::isfinite(v) && (v > low || (atLow && v == low)) && v <= high;
+}
+
 std::string realText(double v) {
   char t[40];
   std::snprintf(t, sizeof t, "%.17g", v);
@@ -142,16 +147,21 @@ bool readSpsaState(const std::string& text, SpsaRun& run, std::vector<std::strin
     if (key == "setting") {
       settings.push_back(line.substr(8));
     } else if (key == "schedule") {
-      ok = bool(f >> s.a >> s.bigA >> s.alpha >> s.gamma >> s.cShare >> s.cFloor >> s.iterations);
+      // Each figure where the schedule has a meaning: a negative count or exponent would
+      // make every step NaN.
+      ok = bool(f >> s.a >> s.bigA >> s.alpha >> s.gamma >> s.cShare >> s.cFloor >> s.iterations) &&
+           within(s.a, 0, 1e6, false) && (s.bigA == -1 || within(s.bigA, 0, 1e9, true)) &&
+           within(s.alpha, 0, 10, false) && within(s.gamma, 0, 10, false) && within(s.cShare, 0, 10, true) &&
+           within(s.cFloor, 0, 1e6, false) && s.iterations >= 1 && s.iterations <= SPSA_MOST_ITERATIONS;
       haveSchedule = ok;
     } else if (key == "seed") {
-      ok = bool(f >> seed);
+      ok = bool(f >> seed) && seed <= SPSA_LARGEST_SEED;
     } else if (key == "applied") {
-      ok = bool(f >> applied) && applied >= 0;
+      ok = bool(f >> applied) && applied >= 0 && applied <= SPSA_MOST_ITERATIONS;
     } else if (key == "games") {
-      ok = bool(f >> wins >> draws >> losses);
+      ok = bool(f >> wins >> draws >> losses) && wins >= 0 && draws >= 0 && losses >= 0;
     } else if (key == "starts") {
-      for (int& v : starts) ok = ok && bool(f >> v);
+      for (int& v : starts) ok = ok && bool(f >> v) && v >= -SPSA_LARGEST_START && v <= SPSA_LARGEST_START;
       haveStarts = ok;
     } else if (key == "number") {
       std::string name;
@@ -165,7 +175,7 @@ bool readSpsaState(const std::string& text, SpsaRun& run, std::vector<std::strin
     } else if (key == "pending") {
       int k;
       double r;
-      ok = bool(f >> k >> r) && k > 0 && r >= -2 && r <= 2;
+      ok = bool(f >> k >> r) && k > 0 && k <= SPSA_MOST_ITERATIONS && r >= -2 && r <= 2;
       if (ok) pending[k] = r;
     } else if (key == "end") {
       ended = true;
@@ -174,7 +184,7 @@ bool readSpsaState(const std::string& text, SpsaRun& run, std::vector<std::strin
       ok = false;
     }
     if (!ok) {
-      error = "cannot read the line \"" + line + "\"";
+      error = "the line \"" + line + "\" cannot be read or holds a value out of range";
       return false;
     }
   }
@@ -185,9 +195,17 @@ bool readSpsaState(const std::string& text, SpsaRun& run, std::vector<std::strin
   bool chosen[TUNED_NUMBERS] = {};
   for (const auto& [index, theta] : thetas) chosen[index] = true;
   run = newSpsaRun(starts, chosen, s, seed);
+  // A run keeps every number within its bounds; one outside them was never written by it.
   for (SpsaNumber& n : run.numbers)
     for (const auto& [index, theta] : thetas)
-      if (index == n.index) n.theta = theta;
+      if (index == n.index) {
+        if (theta < n.low || theta > n.high) {
+          error = "the number " + tunedNumberName(index) + " " + realText(theta) + " is outside its bounds (" +
+                  realText(n.low) + " to " + realText(n.high) + ")";
+          return false;
+        }
+        n.theta = theta;
+      }
   run.applied = applied;
   run.wins = wins, run.draws = draws, run.losses = losses;
   for (const auto& [k, r] : pending)

@@ -236,19 +236,6 @@ Fit localSearch(const Options& o, std::vector<Sample>& train, std::vector<Sample
   return f;
 }
 
-// Whether OUT can be written, asked before the inputs are read and fitted, which may take
-// minutes: an existing file is opened for appending (so nothing in it changes), a new one is
-// created and removed again, so that a later failure leaves no empty file behind.
-bool outputWritable(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
-  if (fd >= 0) return close(fd) == 0;
-  if (errno != ENOENT) return false;
-  fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return false;
-  close(fd);
-  return unlink(path.c_str()) == 0;
-}
-
 bool writePersonality(const Options& o, const Fit& f, double k, std::size_t trainGames, std::size_t validGames,
                       std::size_t trainPositions, std::size_t validPositions) {
   FILE* out = std::fopen(o.out.c_str(), "w");
@@ -301,12 +288,14 @@ bool parseOptions(int argc, char** argv, Options& o) {
     } else if (a == "-passes") {
       ok = args.nextInteger(o.maxPasses, 0, 1000000);
     } else if (a == "-hold") {
-      std::string error;
-      ok = args.nextText(o.holdList);
-      if (ok && !readNumberList(o.holdList, o.hold, error)) {
+      // Each -hold adds its numbers to those of the ones before; the file's comment names all.
+      std::string list, error;
+      ok = args.nextText(list);
+      if (ok && !readNumberList(list, o.hold, error)) {
         std::fprintf(stderr, "varn-tool tune: -hold: %s is not a weight, NAME.mg or NAME.eg\n", error.c_str());
         return false;
       }
+      o.holdList += (o.holdList.empty() ? "" : ",") + list;
     } else if (a == "-k") {
       ok = args.nextReal(o.scale) && o.scale > 0 && o.scale < 1;
     } else if (a.size() > 1 && a[0] == '-') {
@@ -338,14 +327,7 @@ int toolTune(int argc, char** argv) {
     dup2(devNull, 0);
     close(devNull);
   }
-  if (!o.from.empty()) {
-    std::string unused;
-    if (!readWholeFile(o.from, unused)) {
-      std::fprintf(stderr, "varn-tool tune: cannot read personality file %s\n", o.from.c_str());
-      return 2;
-    }
-    loadPersonality(o.from.c_str());
-  }
+  if (!o.from.empty() && !loadStartingWeights("tune", o.from)) return 2;
 
   const Clock::time_point start = Clock::now();
   std::vector<GameRecord> games;

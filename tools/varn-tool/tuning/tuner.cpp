@@ -1,9 +1,14 @@
 // The tuner's evaluation, error and result scale.
 #include "tools/varn-tool/tuning/tuner.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +24,26 @@ bool readWholeFile(const std::string& path, std::string& text) {
   s << in.rdbuf();
   text = s.str();
   return true;
+}
+
+bool outputWritable(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+  if (fd >= 0) return close(fd) == 0;
+  if (errno != ENOENT) return false;
+  fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  return unlink(path.c_str()) == 0;
+}
+
+bool loadStartingWeights(const char* command, const std::string& path) {
+  std::string unused;
+  const int set = readWholeFile(path, unused) ? loadPersonality(path.c_str()) : -1;
+  if (set < 0) std::fprintf(stderr, "varn-tool %s: cannot read personality file %s\n", command, path.c_str());
+  else if (set == 0)
+    std::fprintf(stderr, "varn-tool %s: personality file %s sets none of the %d weights (a start from all zeros)\n",
+                 command, path.c_str(), EVAL_PARAM_COUNT);
+  return set > 0;
 }
 
 std::string tunedNumberName(int i) { return std::string(evalParamNames[i / 2]) + (i % 2 ? ".eg" : ".mg"); }

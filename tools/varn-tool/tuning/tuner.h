@@ -21,6 +21,19 @@ void setTunedNumber(int i, int value);
 // and reads as empty: it is refused as unreadable.
 bool readWholeFile(const std::string& path, std::string& text);
 
+// Whether OUT can be written, asked before the work that would fill it: an existing file is
+// opened for appending (so nothing in it changes), a new one is created and removed again, so
+// that a later failure leaves no empty file behind. A folder, a missing or read-only folder
+// above it: false.
+bool outputWritable(const std::string& path);
+
+// The starting weights of a run (varn-tool COMMAND -from FILE): the file loaded by the
+// engine's own loader, whose reply ("info string N parameters changed out of 43 total") goes
+// to standard output as ever. A file that cannot be read, or that sets none of the weights
+// (empty, or no line naming one: the run would start from 86 zeros), is refused on standard
+// error: false.
+bool loadStartingWeights(const char* command, const std::string& path);
+
 // Number i's name in a number list: the weight's name and ".mg" or ".eg" ("pval.mg").
 std::string tunedNumberName(int i);
 
