@@ -83,6 +83,27 @@ void setMoveOverhead(const char* value, const std::string&) {
   moveOverheadMs = setSpin("Move Overhead", value, 0, 5000, " ms");
 }
 
+void setLimitStrength(const char* value, const std::string&) {
+  limitStrength = std::strcmp(value, "true") == 0;
+  uciOut("info string UCI_LimitStrength is now %s\n", limitStrength ? "true" : "false");
+}
+
+void setElo(const char* value, const std::string&) {
+  strengthElo = setSpin("UCI_Elo", value, ELO_MIN, ELO_MAX, "");
+}
+
+// A fixed seed makes a level's choices repeat game after game; 0 draws a fresh one at every
+// "ucinewgame". Taken at once, as a new game.
+void setStrengthSeed(const char* value, const std::string&) {
+  strengthSeed = std::uint32_t(setSpin("Strength Seed", value, 0, 2147483647, ""));
+  seedNewGame();
+}
+
+// The level's range, from the search's constants.
+const std::string ELO_DECLARATION = "option name UCI_Elo type spin default " +
+                                    std::to_string(ELO_DEFAULT) + " min " +
+                                    std::to_string(ELO_MIN) + " max " + std::to_string(ELO_MAX) + "\n";
+
 struct UciOption {
   const char* name;         // lower case: "setoption" compares the lower-cased name given
   const char* declaration;  // the "uci" reply's line
@@ -100,6 +121,11 @@ const UciOption OPTIONS[] = {
     {"clear hash", "option name Clear Hash type button\n", clearHash},
     {"move overhead", "option name Move Overhead type spin default 0 min 0 max 5000\n",
      setMoveOverhead},
+    {"uci_limitstrength", "option name UCI_LimitStrength type check default false\n",
+     setLimitStrength},
+    {"uci_elo", ELO_DECLARATION.c_str(), setElo},
+    {"strength seed", "option name Strength Seed type spin default 0 min 0 max 2147483647\n",
+     setStrengthSeed},
 };
 
 }  // namespace
