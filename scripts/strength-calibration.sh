@@ -7,12 +7,14 @@
 #
 # Resumable: the games of a level are kept in DIR/TC/level-X-block-K.pgn (a block of BLOCK
 # games per match run), and a run counts the games already in the files and plays only what
-# is missing up to GAMES per level; an interrupted block keeps its finished games. Each block
+# is missing up to GAMES per level, a block of each level in turn; an interrupted block keeps
+# its finished games. Each block
 # starts at the next opening of the built-in set, so the blocks do not replay the same
 # openings. Run it again with the same settings to go on; with -table only the table.
 #
 #   scripts/strength-calibration.sh [-tc 10+0.1] [-games 200] [-block 20] [-concurrency 3]
-#       [-dir bench/strength] [-varn build/varn64] [-opponent /usr/games/stockfish]
+#       [-dir bench/strength] [-varn build/varn64] [-tool build/varn-tool]
+#       [-opponent /usr/games/stockfish] [-opponent-level Y]
 #       [-option NAME=VALUE]... [-table] LEVEL...
 #
 # -option passes a UCI option to Varn (e.g. -option 'personalityFile=personalities/aggressive.txt'
@@ -42,6 +44,7 @@ while [ $# -gt 0 ]; do
     -concurrency) concurrency=$2; shift 2 ;;
     -dir) dir=$2; shift 2 ;;
     -varn) varn=$2; shift 2 ;;
+    -tool) tool=$2; shift 2 ;;
     -opponent) opponent=$2; shift 2 ;;
     -opponent-level) opponentLevel=$2; shift 2 ;;
     -option) varnOptions+=(-option1 "$2"); shift 2 ;;
@@ -58,8 +61,10 @@ tag=level
 if [ -n "$opponentLevel" ]; then tag=vs$opponentLevel-level; opponent=$varn; fi
 
 # The built-in openings without comments and blank lines, to rotate per block.
-openings=$out/openings.txt
-grep -v '^[[:space:]]*\(#\|$\)' "$root/tools/varn-tool/match/openings.txt" | sed 's/[[:space:]]*#.*//' >"$openings"
+openings=$out/.openings
+# Written under a name of its own and moved into place: runs of other levels may share DIR.
+grep -v '^[[:space:]]*\(#\|$\)' "$root/tools/varn-tool/match/openings.txt" | sed 's/[[:space:]]*#.*//' >"$openings.$$"
+mv -f "$openings.$$" "$openings"
 openingCount=$(wc -l <"$openings")
 
 # Varn's results in the PGN files given: "wins draws losses" (Varn is named "varn").
@@ -77,33 +82,33 @@ tally() {
 
 levelFiles() { ls "$out"/"$tag"-"$1"-block-*.pgn 2>/dev/null || true; }
 
-play() {
+# Plays the next block of a level; false when the level has its games.
+playBlock() {
   local level=$1
-  while :; do
-    local files n w d l
-    files=$(levelFiles "$level")
-    read -r w d l <<<"$(tally $files)"
-    n=$((w + d + l))
-    [ "$n" -lt "$games" ] || return 0
-    local k=$(($(echo "$files" | grep -c . || true) + 1))
-    local size=$((games - n < block ? games - n : block))
-    # This block's openings: the set rotated to start at the opening after the last one played.
-    local first=$(((n / 2) % openingCount + 1)) rotated=$out/$tag-$level-block-$k.openings
-    { tail -n +"$first" "$openings"; head -n $((first - 1)) "$openings"; } >"$rotated"
-    local second=(-option2 Threads=1 -option2 Hash=16 -option2 UCI_LimitStrength=true
-      -option2 UCI_Elo="$level" -name2 stockfish)
-    [ -z "$opponentLevel" ] || second=(-option2 UCI_LimitStrength=true -option2 UCI_Elo="$opponentLevel"
-      -name2 "varn$opponentLevel")
-    echo "level $level: block $k, $size games ($n played)" >&2
-    "$tool" match -games "$size" -tc "$tc" -concurrency "$concurrency" -openings "$rotated" \
-      -option1 UCI_LimitStrength=true -option1 UCI_Elo="$level" "${varnOptions[@]}" -name1 varn \
-      "${second[@]}" -pgn "$out/$tag-$level-block-$k.pgn" "$varn" "$opponent" \
-      >"$out/$tag-$level-block-$k.out" 2>&1 || {
-      status=$?
-      # 1: a game ended by a fault (it is in the PGN and counted); anything else stops the run.
-      [ $status -eq 1 ] || { echo "match stopped with status $status, see $out/$tag-$level-block-$k.out" >&2; exit $status; }
-    }
-  done
+  local files n w d l
+  files=$(levelFiles "$level")
+  read -r w d l <<<"$(tally $files)"
+  n=$((w + d + l))
+  [ "$n" -lt "$games" ] || return 1
+  local k=$(($(echo "$files" | grep -c . || true) + 1))
+  local size=$((games - n < block ? games - n : block))
+  # This block's openings: the set rotated to start at the opening after the last one played.
+  local first=$(((n / 2) % openingCount + 1)) rotated=$out/.openings-$tag-$level-block-$k
+  { tail -n +"$first" "$openings"; head -n $((first - 1)) "$openings"; } >"$rotated"
+  local second=(-option2 Threads=1 -option2 Hash=16 -option2 UCI_LimitStrength=true
+    -option2 UCI_Elo="$level" -name2 stockfish)
+  [ -z "$opponentLevel" ] || second=(-option2 UCI_LimitStrength=true -option2 UCI_Elo="$opponentLevel"
+    -name2 "varn$opponentLevel")
+  echo "level $level: block $k, $size games ($n played)" >&2
+  "$tool" match -games "$size" -tc "$tc" -concurrency "$concurrency" -openings "$rotated" \
+    -option1 UCI_LimitStrength=true -option1 UCI_Elo="$level" "${varnOptions[@]}" -name1 varn \
+    "${second[@]}" -pgn "$out/$tag-$level-block-$k.pgn" "$varn" "$opponent" \
+    >"$out/$tag-$level-block-$k.out" 2>&1 || {
+    status=$?
+    # 1: a game ended by a fault (it is in the PGN and counted); anything else stops the run.
+    [ $status -eq 1 ] || { echo "match stopped with status $status, see $out/$tag-$level-block-$k.out" >&2; exit $status; }
+  }
+  rm -f "$rotated"
 }
 
 table() {
@@ -135,7 +140,12 @@ table() {
 
 if [ "$tableOnly" = 0 ]; then
   start=$(date +%s)
-  for level in "${levels[@]}"; do play "$level"; done
+  # A block of each level in turn, so that a run stopped early has games at every level.
+  more=1
+  while [ $more = 1 ]; do
+    more=0
+    for level in "${levels[@]}"; do playBlock "$level" && more=1; done
+  done
   echo "machine time: $(($(date +%s) - start)) s of wall clock at concurrency $concurrency" >&2
 fi
 echo "calibration at $tc, Varn ($varn) against $([ -n "$opponentLevel" ] && echo "Varn at UCI_Elo $opponentLevel" || echo "$opponent at the same UCI_Elo"), games in $out"

@@ -47,10 +47,10 @@ struct Anchor {
   int margin;    // centipawns below the best line that a chosen line may be
 };
 constexpr Anchor ANCHORS[] = {
-    {ELO_MIN, 400, 120},
-    {1600, 2500, 80},
-    {2000, 30000, 35},
-    {ELO_MAX, 400000, 0},
+    {ELO_MIN, 530, 120},
+    {1600, 17000, 80},
+    {2000, 540000, 35},
+    {ELO_MAX, 3000000, 0},
 };
 constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
 static_assert(ANCHORS[0].elo == ELO_MIN && ANCHORS[ANCHOR_COUNT - 1].elo == ELO_MAX);
