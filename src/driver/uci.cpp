@@ -254,7 +254,8 @@ void restrictToNamedMoves(const Position& root, const std::vector<std::string>& 
       if (text == t) found = i;
     }
     if (found < 0) {
-      std::fprintf(stderr, "searchmoves: %s is not a move the search plays here, skipped\n", text.c_str());
+      std::fprintf(stderr, "searchmoves: %s is not a move the search plays here, skipped\n",
+                   text.c_str());
       continue;
     }
     bool again = false;
@@ -271,6 +272,9 @@ void restrictToNamedMoves(const Position& root, const std::vector<std::string>& 
 // "go" arrived at `arrived` (monotonicNow): the interface's clock for us runs from then.
 void cmdGo(const Tokens& tok, double arrived) {
   ponderMode = 0;
+  nodeLimit = 0;
+  mateLimit = 0;
+  restrictRootMoves(nullptr, 0);
   GoValues go;
   bool searchmoves = false;
   std::vector<std::string> named;  // the moves after "searchmoves"
@@ -343,7 +347,6 @@ void cmdGo(const Tokens& tok, double arrived) {
   choiceMargin = level.margin;
   levelBudget = level.active;
   mateLimit = go.mate;
-  restrictRootMoves(nullptr, 0);
   if (searchmoves) restrictToNamedMoves(root, named);
   answerWithin = limits.answerWithin;
   timeLeft = limits.timeLeft;

@@ -181,7 +181,8 @@ int iterate(Position& root, int depthLimit, double budget) {
       else if (now > lateMark && bestChanges >= 2)
         stopAfterIteration = 1;
     }
-    if ((!ponderMode && stopAfterIteration) || mateEnds(score, depthLimit) || d >= depthLimit) break;
+    if ((!ponderMode && stopAfterIteration) || mateEnds(score, depthLimit) || d >= depthLimit)
+      break;
     // A ponder search deepening past a mate has its answer: "ponderhit" releases it at once.
     if (ponderMode && std::abs(score) >= MATE_BOUND) answerOnPonderhit = 1;
   }

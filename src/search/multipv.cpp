@@ -46,7 +46,8 @@ void moveLineTo(int from, int to) {
 // Searches the root move of entry i into its child with the one-line root's windows: the
 // full window for the first move of a pass, else a zero window at alpha and the full window
 // again when the move beats it. Fills buffer with the child's line; 0 when aborted.
-int searchLine(Position& root, int i, int depth, int alpha, bool first, Bitboard passed, Move* buffer) {
+int searchLine(Position& root, int i, int depth, int alpha, bool first, Bitboard passed,
+               Move* buffer) {
   const Move m = lines[i].mv;
   Position child;
   make(root, child, m);
@@ -169,7 +170,8 @@ void searchcore::reportRootLines(int depth, int milliseconds, std::uint64_t nps)
   // pvToText sets bestMoveText as it writes a line: line 1's move is the answer.
   char answer[sizeof bestMoveText];
   std::memcpy(answer, bestMoveText, sizeof answer);
-  for (int i = 0; i < k; ++i) infoLine(depth, i + 1, milliseconds, lines[i].score, nps, lines[i].pv);
+  for (int i = 0; i < k; ++i)
+    infoLine(depth, i + 1, milliseconds, lines[i].score, nps, lines[i].pv);
   std::memcpy(bestMoveText, answer, sizeof answer);
 }
 

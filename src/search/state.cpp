@@ -53,9 +53,9 @@ namespace {
 
 // Whether "go nodes" has its nodes, looked at with the clock. The nodes of a node entry vary
 // (moves taken back, captures skipped in the quiescence search count too), so each look
-// measures the recent rate, and when the limit is less than the usual 1024 entries away it
-// brings the next look forward to where the limit should fall, by moving tickCount on: the
-// count then ends within a few nodes of the limit. The input is still read on every 65536th
+// measures the recent rate, and when the limit is less than eight steps of 1024 entries away
+// it brings the next look forward, by moving tickCount on, so that the looks close in on
+// the limit: the count then ends within a few nodes of it. The input is still read on every 65536th
 // entry (the next multiple of 1024 comes all the same).
 std::uint64_t nodesAtLastLook = 0;
 std::uint32_t ticksAtLastLook = 0;
@@ -68,12 +68,23 @@ bool nodeLimitReached() {
   }
   if (nodeCount >= nodeLimit) return true;
   // The count starts afresh in the first iteration, after the root's moves are listed.
-  const std::uint64_t nodes = nodeCount >= nodesAtLastLook ? nodeCount - nodesAtLastLook : nodeCount;
-  const std::uint64_t ticks = tickCount - ticksAtLastLook;
+  const std::uint64_t nodes =
+      nodeCount >= nodesAtLastLook ? nodeCount - nodesAtLastLook : nodeCount;
+  const std::uint32_t ticks = tickCount - ticksAtLastLook;
   nodesAtLastLook = nodeCount;
-  const std::uint64_t entries = nodes ? (nodeLimit - nodeCount) * ticks / nodes : CLOCK_CHECK_MASK + 1;
-  if (entries == 0) return true;  // less than one entry's nodes to go
-  if (entries <= CLOCK_CHECK_MASK) tickCount += std::uint32_t(CLOCK_CHECK_MASK + 1 - entries);
+  // The node entries until the limit at that rate, one node an entry when the last look was
+  // too close to measure one (in floating point: a limit of 2^60 nodes would overflow the
+  // product).
+  const double left = double(nodeLimit - nodeCount);
+  const double entries = nodes ? left * ticks / double(nodes) : left;
+  if (entries < 1) return true;  // less than one entry's nodes to go
+  // Near the limit the next look comes after an eighth of those entries: the nodes of an
+  // entry change several times over from one step to the next (a run of quiescence nodes,
+  // say), and a look at every 1024th entry would let such a burst carry the count far past.
+  if (entries < 8.0 * (CLOCK_CHECK_MASK + 1)) {
+    const std::uint32_t next = entries >= 16 ? std::uint32_t(entries / 8) : 1;
+    tickCount += std::uint32_t(CLOCK_CHECK_MASK + 1) - next;
+  }
   ticksAtLastLook = tickCount;
   return false;
 }

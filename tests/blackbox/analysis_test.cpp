@@ -100,7 +100,7 @@ std::vector<Info> lastLines(const Answer& a) {
 // The node count of the last info line of a fresh process's search.
 unsigned long long freshNodes(const std::string& program, const std::string& position,
                               const std::string& go) {
-  Engine e(program);
+  Engine e(bb::programPath(program));
   e.send(position);
   e.send(go);
   std::vector<std::string> seen;
@@ -173,7 +173,9 @@ const Case CASES[] = {
      [](const Answer& a) {
        const std::vector<Info> i = infos(a);
        ASSERT_FALSE(i.empty());
-       for (const std::string& line : a.lines) EXPECT_EQ(line.find("multipv"), std::string::npos) << line;
+       for (const std::string& line : a.lines) {
+         EXPECT_EQ(line.find("multipv"), std::string::npos) << line;
+       }
        EXPECT_EQ(i.back().depth, 5);
        EXPECT_EQ(bestMove(a), i.back().pv.at(0));
      }},
@@ -269,12 +271,12 @@ const Case CASES[] = {
      {"position startpos", "go depth 8", "setoption name Clear Hash", CLEAR_HASH_ROOT},
      "go depth 8", nullptr, 0, 30000, false,
      [](const Answer& a) {
-       EXPECT_EQ(infos(a).back().nodes, freshNodes(bb::programPath(a.program), CLEAR_HASH_ROOT, "go depth 8"));
+       EXPECT_EQ(infos(a).back().nodes, freshNodes(a.program, CLEAR_HASH_ROOT, "go depth 8"));
      }},
     {"without Clear Hash the count differs (the fixture shows something)",
      {"position startpos", "go depth 8", CLEAR_HASH_ROOT}, "go depth 8", nullptr, 0, 30000, false,
      [](const Answer& a) {
-       EXPECT_NE(infos(a).back().nodes, freshNodes(bb::programPath(a.program), CLEAR_HASH_ROOT, "go depth 8"));
+       EXPECT_NE(infos(a).back().nodes, freshNodes(a.program, CLEAR_HASH_ROOT, "go depth 8"));
      }},
     // A depth out of reach: the answer limit (the clock less its reserve) ends the search.
     {"Move Overhead 800: a 1 s clock answers as a 0.2 s one",

@@ -108,7 +108,9 @@ TEST_P(Driver, FirstIsreadyKeepsAPositionSentBeforeIt) {
     e.sendRaw(c.lines + "go depth 1\n");
     std::string best;
     EXPECT_TRUE(e.waitFor("bestmove", &best));
-    if (c.lines.find("go ") != std::string::npos) EXPECT_TRUE(e.waitFor("bestmove", &best));
+    if (c.lines.find("go ") != std::string::npos) {  // the answer of the earlier search first
+      EXPECT_TRUE(e.waitFor("bestmove", &best));
+    }
     EXPECT_TRUE(bb::playsLegalMove(c.fromStart ? start : rookFen, best)) << c.lines << best;
     EXPECT_FALSE(bb::playsLegalMove(c.fromStart ? rookFen : start, best)) << c.lines << best;
     quit(e);
