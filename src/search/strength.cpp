@@ -39,8 +39,8 @@ std::uint64_t mix(std::uint64_t x) {
 // The levels' knobs at their anchor points; between two anchors the node budget is
 // interpolated on a log scale (the strength of a search grows about evenly with each doubling
 // of its nodes) and the margin linearly. From ELO_MAX on the level is full strength. The
-// figures are fitted by games against Stockfish's levels (bench/strength-calibration.sh; the
-// guide's "Playing strength" section has the table).
+// figures are fitted by games against Stockfish's levels (scripts/strength-calibration.sh,
+// its games in bench/strength/; the guide's "Playing strength" section has the table).
 struct Anchor {
   int elo;
   double nodes;  // per move
