@@ -20,7 +20,10 @@ using ScorePair = std::uint64_t;  // middle game in bits 32-62, end game in bits
 //   bit  15     always 0
 //   bits 16-31  0 outside the staged generator; inside its lists an ordering key
 //
-// Castling is the king's move (e1g1 = 0x3106, e1c1 = 0x3102, e8g8 = 0x3f3e, e8c8 = 0x3f3a).
+// Castling is the king's move (e1g1 = 0x3106, e1c1 = 0x3102, e8g8 = 0x3f3e, e8c8 = 0x3f3a);
+// in Chess960 likewise, from the king's square to the g- or c-file square of its first rank
+// (from and to may be the same square), the rook's square following from the position
+// (castlingRook below).
 // A value of 0x4000 or more is a promotion, above 0x4fff an under-promotion. 0 is the null move.
 using Move = std::int32_t;
 
@@ -257,22 +260,85 @@ extern std::uint64_t pieceKeys[2][8][64];
 extern std::uint64_t pawnKingKeys[2][8][64];
 
 void initKeys();                                  // seed 1027, draw in the fixed order
-std::uint64_t castleKey(Bitboard maskedMoved);    // argument: moved & CASTLE_SQUARES
+// The castling term of standard chess, argument moved & CASTLE_SQUARES. Nonzero only for the
+// rights whose two squares are both touched: bit 0 survives when a1 and e1 are touched, bit 7
+// for h1 and e1, bit 56 for a8 and e8, bit 63 for h8 and e8.
+constexpr std::uint64_t castleKey(Bitboard m) {
+  return (((m >> 4) | (m << 3)) & m) * 0x1155d399ULL;
+}
 std::uint64_t computeKey(const Position& pos);
 std::uint64_t computePawnKingKey(const Position& pos);
+
+// ---------------------------------------------------------------------------------------
+// Chess960. The castling state needs nothing beyond `moved`: a FEN leaves untouched only the
+// first-rank squares of the kings and rooks of the rights it names, and moves only touch
+// squares. So colour c may castle while its king stands on an untouched square of its first
+// rank, with the rook on an untouched square of the same rank on the h-side of the king (the
+// king goes to the g-file, the rook to the f-file) or on its a-side (c- and d-file). Standard
+// chess is the case where those squares are among a1, e1, h1, a8, e8 and h8, and then every
+// path is the one standard chess has always taken.
+//
+// The UCI_Chess960 option: with it on, castling fields are read as Shredder-FEN (the rooks'
+// file letters, "HAha") or X-FEN ("KQkq" for the outermost rook on that side, a file letter
+// for another one), and castling moves are written and read king-takes-rook (e1h1).
+extern bool chess960;
+
+// Whether moved leaves untouched first-rank squares other than the corners and e1/e8: a
+// Chess960 castling set-up.
+inline bool chess960SetUp(Bitboard moved) {
+  return (~moved & LAST_RANKS & ~CASTLE_SQUARES) != 0;
+}
+
+// The castling term of the key, argument moved & LAST_RANKS: castleKey of the corner and king
+// squares for a standard set-up; for a Chess960 one one random number for each untouched
+// first-rank square (castleTerm960), so that every castling state has its own term. Inline:
+// make calls it, and a call there would cost the moves that never reach it their registers.
+[[gnu::cold]] std::uint64_t castleTerm960(Bitboard backRanks);
+inline std::uint64_t castleTerm(Bitboard backRanks) {
+  if (chess960SetUp(backRanks)) [[unlikely]]
+    return castleTerm960(backRanks);
+  return castleKey(backRanks & CASTLE_SQUARES);
+}
+// castleTerm(before) ^ castleTerm(after) for two castling states of one game, after with more
+// squares touched, as make needs it. A standard set-up's first ranks are touched but for the
+// corner and king squares, so there flipping the other squares leaves just those: one test
+// tells the set-up, and no mask is needed.
+inline std::uint64_t castleTermChange(Bitboard before, Bitboard after) {
+  constexpr Bitboard OTHERS = LAST_RANKS & ~CASTLE_SQUARES;
+  const Bitboard b = before ^ OTHERS;
+  if (b & OTHERS) [[unlikely]]
+    return castleTerm960(before) ^ castleTerm(after);
+  return castleKey(b) ^ castleKey(after ^ OTHERS);
+}
+
+// The square of the rook that castles with the king's move from -> to in pos (any record of
+// the game from the set-up on, since a castling rook never changes its square before it
+// castles): the untouched square with a rook of the mover on the king's side of its rank,
+// the outermost if there were several; the corner when the corner is untouched or there is
+// none.
+int castlingRook(const Position& pos, int from, int to);
 
 // ---------------------------------------------------------------------------------------
 // FEN.
 extern const char START_FEN[];
 // Fills pos from scratch (psq and phase are left for the search driver). An empty text
-// means the start position. A bad side-to-move letter ends the process with status 1.
+// means the start position. A bad side-to-move letter ends the process with status 1. With
+// chess960 on, the castling field is read as Shredder-FEN or X-FEN.
 void readFen(Position& pos, const char* text);
+// The castling field of pos as X-FEN: KQkq for the outermost rooks, the file letter of
+// another, "-" for none (for a standard set-up the letters of standard FEN). out needs 5
+// characters.
+void writeCastling(const Position& pos, char* out);
 // Board and side to move only, as " w - -" / " b - -"; out needs at least 80 characters.
 void writeFen(const Position& pos, char* out);
 
 // ---------------------------------------------------------------------------------------
 // Move text.
 void moveToText(Move m, char* out);          // out: at least 6 characters; 0 gives "null"
+// With chess960 on, a castling move is written king-takes-rook, the rook's square taken from
+// pos (a record of the game at or before the move); the form without a position takes it
+// from the game's first record, gameHistory[0].
+void moveToText(const Position& pos, Move m, char* out);
 extern char bestMoveText[8];                 // "0000" until the first variation is written
 void pvToText(const Move* pv, char* out);    // out: at least 384 characters
 void logDiagram(const Position& pos);        // the position drawn in the log, if one is open

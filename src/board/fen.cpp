@@ -62,6 +62,42 @@ void readEnPassant(Position& pos, const char* text) {
   }
 }
 
+// The Chess960 castling field, from p up to the next blank. A letter names a rook of its
+// colour on that colour's first rank: a file letter ("A".."H" white, "a".."h" black) the rook
+// on that file, "K"/"k" the outermost rook on the h-side of the king, "Q"/"q" the outermost
+// on its a-side. A right counts only when the king stands on its first rank between the
+// corners and the rook is there; a later letter for the same side replaces an earlier one.
+// The king's square and the rooks' squares of the rights become untouched.
+const char* readChess960Castling(Position& pos, const char* p) {
+  int rook[2][2] = {{-1, -1}, {-1, -1}};  // [colour][0 h-side, 1 a-side]: the rook's square
+  for (; *p && *p != ' '; p++) {
+    const char ch = *p;
+    const int c = (ch >= 'a' && ch <= 'z') ? BLACK : WHITE;
+    const char upper = char(c == BLACK ? ch - 'a' + 'A' : ch);
+    const int base = c == BLACK ? 56 : 0;
+    const Bitboard rank = Bitboard(0xff) << base;
+    const Bitboard kb = pos.pieces[c][KING] & rank & ~(squareBit(base) | squareBit(base + 7));
+    if (!kb || (upper != 'K' && upper != 'Q' && (upper < 'A' || upper > 'H'))) continue;
+    const int k = lowBit(kb);
+    const Bitboard above = rank & ~((squareBit(k) << 1) - 1), below = rank & (squareBit(k) - 1);
+    const Bitboard rooks = pos.pieces[c][ROOK];
+    int r = -1;
+    if (upper == 'K') {
+      for (Bitboard b = rooks & above; b;) r = popLowBit(b);  // the highest
+    } else if (upper == 'Q') {
+      if (rooks & below) r = lowBit(rooks & below);
+    } else if (rooks & squareBit(base + (upper - 'A'))) {
+      r = base + (upper - 'A');
+    }
+    if (r >= 0 && r != k) rook[c][r > k ? 0 : 1] = r;
+  }
+  for (int c = 0; c < 2; c++)
+    for (int side = 0; side < 2; side++)
+      if (rook[c][side] >= 0)
+        pos.moved &= ~(squareBit(rook[c][side]) | pos.pieces[c][KING]);
+  return p;
+}
+
 }  // namespace
 
 void readFen(Position& pos, const char* text) {
@@ -114,8 +150,10 @@ void readFen(Position& pos, const char* text) {
   p += 2;
 
   // Castling field: two characters after the side letter (one blank assumed), up to the
-  // next blank. Letters other than KQkq are ignored.
-  if (*p) {
+  // next blank. Letters other than KQkq are ignored (with chess960 on: see above).
+  if (*p && chess960) {
+    p = readChess960Castling(pos, p + 1);
+  } else if (*p) {
     p++;
     for (; *p && *p != ' '; p++) {
       switch (*p) {
@@ -170,4 +208,29 @@ void writeFen(const Position& pos, char* out) {
     }
   }
   std::strcpy(o, (pos.ctm & 1) ? " b - -" : " w - -");
+}
+
+void writeCastling(const Position& pos, char* out) {
+  int n = 0;
+  for (int c = 0; c < 2; c++) {
+    const int base = c == BLACK ? 56 : 0;
+    const Bitboard rank = Bitboard(0xff) << base, untouched = ~pos.moved & rank;
+    const Bitboard kb = pos.pieces[c][KING] & untouched;
+    if (!kb) continue;
+    const int k = lowBit(kb);
+    const Bitboard rooks = pos.pieces[c][ROOK] & rank;
+    // The h-side right first, then the a-side one, as in KQkq.
+    for (int side = 0; side < 2; side++) {
+      const int to = base + (side == 0 ? 6 : 2);
+      const int r = castlingRook(pos, k, to);
+      if (!(untouched & rooks & squareBit(r)) || (side == 0) != (r > k)) continue;
+      // The outermost rook on its side is named by K or Q, another one by its file.
+      const Bitboard beyond =
+          side == 0 ? rank & ~((squareBit(r) << 1) - 1) : rank & (squareBit(r) - 1);
+      const char letter = (rooks & beyond) ? char('A' + (r & 7)) : (side == 0 ? 'K' : 'Q');
+      out[n++] = c == BLACK ? char(letter - 'A' + 'a') : letter;
+    }
+  }
+  if (!n) out[n++] = '-';
+  out[n] = 0;
 }

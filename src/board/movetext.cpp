@@ -9,13 +9,18 @@
 
 char bestMoveText[8] = "0000";
 
-void moveToText(Move m, char* out) {
+namespace {
+
+// The text of m, castling written king-takes-rook with the rook's square taken from pos when
+// pos is given and chess960 is on.
+void writeMoveText(const Position* pos, Move m, char* out) {
   if (m == 0) {
     std::strcpy(out, "null");
     return;
   }
   static const char promotionLetters[] = "qnrb";  // kinds 4..7
   int from = moveFrom(m), to = moveTo(m), kind = moveKind(m);
+  if (kind == KIND_CASTLE && pos) to = castlingRook(*pos, from, to);
   out[0] = char('a' + (from & 7));
   out[1] = char('1' + (from >> 3));
   out[2] = char('a' + (to & 7));
@@ -23,6 +28,14 @@ void moveToText(Move m, char* out) {
   int n = 4;
   if (kind >= KIND_PROMO_Q) out[n++] = promotionLetters[kind - KIND_PROMO_Q];
   out[n] = 0;
+}
+
+}  // namespace
+
+void moveToText(Move m, char* out) { writeMoveText(chess960 ? &gameHistory[0] : nullptr, m, out); }
+
+void moveToText(const Position& pos, Move m, char* out) {
+  writeMoveText(chess960 ? &pos : nullptr, m, out);
 }
 
 void pvToText(const Move* pv, char* out) {
@@ -60,14 +73,19 @@ void writeDiagram(const Position& pos, FILE* log) {
   else
     std::strcpy(prevText, "N/A");
 
+  // A Chess960 set-up's rights in X-FEN letters.
   char rights[5];
-  int n = 0;
-  if (!(pos.moved & 0x90)) rights[n++] = 'K';
-  if (!(pos.moved & 0x11)) rights[n++] = 'Q';
-  if (!(pos.moved & 0x9000000000000000ULL)) rights[n++] = 'k';
-  if (!(pos.moved & 0x1100000000000000ULL)) rights[n++] = 'q';
-  if (!n) rights[n++] = '-';
-  rights[n] = 0;
+  if (chess960SetUp(pos.moved)) {
+    writeCastling(pos, rights);
+  } else {
+    int n = 0;
+    if (!(pos.moved & 0x90)) rights[n++] = 'K';
+    if (!(pos.moved & 0x11)) rights[n++] = 'Q';
+    if (!(pos.moved & 0x9000000000000000ULL)) rights[n++] = 'k';
+    if (!(pos.moved & 0x1100000000000000ULL)) rights[n++] = 'q';
+    if (!n) rights[n++] = '-';
+    rights[n] = 0;
+  }
 
   std::fprintf(log, "\n-----[ CTM = %d   INCHECK = %d   last: %s %s   rights: %s]-----", pos.ctm,
                pos.incheck, prevText, lastText, rights);

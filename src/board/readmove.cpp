@@ -13,7 +13,7 @@ bool textToMove(const Position& cur, Position& next, const char* text) {
   int n = genAllMoves(cur, moves);
   for (int i = 0; i < n; i++) {
     char moveText[8];
-    moveToText(moves[i], moveText);
+    moveToText(cur, moves[i], moveText);
     if (std::strcmp(moveText, text) != 0) continue;
     // Made into a scratch record first, so that next is only written on success.
     Position child;

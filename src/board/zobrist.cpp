@@ -22,10 +22,13 @@ void initKeys() {
       }
 }
 
-// Nonzero only for the rights whose two squares are both touched: bit 0 survives when a1 and
-// e1 are touched, bit 7 for h1 and e1, bit 56 for a8 and e8, bit 63 for h8 and e8.
-std::uint64_t castleKey(Bitboard m) {
-  return (((m >> 4) | (m << 3)) & m) * 0x1155d399ULL;
+// A Chess960 set-up has untouched squares castleKey does not look at; there each untouched
+// first-rank square adds its number from slot 7 of pieceKeys, drawn with the rest and otherwise
+// unused, so that a king or rook that moves changes the key.
+std::uint64_t castleTerm960(Bitboard backRanks) {
+  std::uint64_t term = 0;
+  for (Bitboard b = ~backRanks & LAST_RANKS; b;) term ^= pieceKeys[0][7][popLowBit(b)];
+  return term;
 }
 
 std::uint64_t computeKey(const Position& pos) {
@@ -33,7 +36,7 @@ std::uint64_t computeKey(const Position& pos) {
   for (int c = 0; c < 2; c++)
     for (int t = PAWN; t <= KING; t++)
       for (Bitboard b = pos.pieces[c][t]; b;) key ^= pieceKeys[c][t][popLowBit(b)];
-  key ^= castleKey(pos.moved & CASTLE_SQUARES);
+  key ^= castleTerm(pos.moved & LAST_RANKS);
   if (pos.ep) key ^= pieceKeys[1][0][lowBit(pos.ep)];
   return key;
 }

@@ -83,6 +83,14 @@ void setMoveOverhead(const char* value, const std::string&) {
   moveOverheadMs = setSpin("Move Overhead", value, 0, 5000, " ms");
 }
 
+// Chess960: the castling fields of later "position" commands are read as Shredder-FEN or
+// X-FEN and castling moves are read and written king-takes-rook. A game already set up keeps
+// its castling rights; its moves' text follows the option at once.
+void setChess960(const char* value, const std::string&) {
+  chess960 = std::strcmp(value, "true") == 0;
+  logMessage("UCI_Chess960 set to %d\n", chess960 ? 1 : 0);
+}
+
 void setLimitStrength(const char* value, const std::string&) {
   limitStrength = std::strcmp(value, "true") == 0;
   uciOut("info string UCI_LimitStrength is now %s\n", limitStrength ? "true" : "false");
@@ -121,6 +129,7 @@ const UciOption OPTIONS[] = {
     {"clear hash", "option name Clear Hash type button\n", clearHash},
     {"move overhead", "option name Move Overhead type spin default 0 min 0 max 5000\n",
      setMoveOverhead},
+    {"uci_chess960", "option name UCI_Chess960 type check default false\n", setChess960},
     {"uci_limitstrength", "option name UCI_LimitStrength type check default false\n",
      setLimitStrength},
     {"uci_elo", ELO_DECLARATION.c_str(), setElo},

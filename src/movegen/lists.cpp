@@ -169,9 +169,42 @@ void addDoubleSteps(const Position& pos, int c, List& l) {
   });
 }
 
+// Chess960 castling of colour c (first rank at base): for the h-side, then the a-side, the
+// king on its untouched square and a rook on an untouched square of that side; every square
+// the king or the rook crosses or lands on empty but for the two of them, and none of the
+// king's squares, from its own to the one it lands on, attacked. One check is not seen here:
+// the castling rook itself may stand between the king's landing square and an enemy rook or
+// queen on the rank (king d1 to c1, rook b1 to d1, a black rook on a1); the legality test
+// after make, which every king move gets, finds it.
+template <class List>
+[[gnu::noinline]] void addChess960Castling(const Position& pos, int c, int base, List& l) {
+  const Bitboard rank = Bitboard(0xff) << base, untouched = ~pos.moved & rank;
+  const Bitboard kb = pos.pieces[c][KING] & untouched;
+  if (!kb) return;
+  const int k = lowBit(kb);
+  const Bitboard rooks = pos.pieces[c][ROOK] & untouched, occ = occupied(pos);
+  Bitboard attacked = 0;
+  bool mapped = false;
+  for (int side = 0; side < 2; side++) {
+    const int kt = base + (side == 0 ? 6 : 2), rt = base + (side == 0 ? 5 : 3);
+    const int r = castlingRook(pos, k, kt);
+    if (!(rooks & squareBit(r)) || (side == 0) != (r > k)) continue;
+    const Bitboard kingPath = between[k][kt] | squareBit(kt) | squareBit(k);
+    const Bitboard crossed =
+        (kingPath | between[r][rt] | squareBit(rt)) & ~(squareBit(k) | squareBit(r));
+    if (occ & crossed) continue;
+    if (!mapped) {
+      attacked = attackedBy(pos, c ^ 1);
+      mapped = true;
+    }
+    if (!(attacked & kingPath)) l.add(k, kt, KIND_CASTLE);
+  }
+}
+
 // Castling needs the king and the rook on their squares as well as untouched squares: a
 // set-up may name a right whose pieces are not there, and making such a move would conjure
-// a rook out of nothing.
+// a rook out of nothing. A first rank with untouched squares other than the corners and the
+// king's square is a Chess960 set-up; a standard one never has them.
 template <class List>
 void addCastling(const Position& pos, int colour, List& l) {
   int fctm = colour;
@@ -182,6 +215,7 @@ void addCastling(const Position& pos, int colour, List& l) {
   }
   const int c = fctm;
   const Bitboard moved = pos.moved >> base, occ = occupied(pos) >> base;
+  if (~moved & 0x6e) return addChess960Castling(pos, c, base, l);
   const Bitboard king = pos.pieces[c][KING] >> base, rooks = pos.pieces[c][ROOK] >> base;
   const bool kingSide = !(moved & 0x90) && !(occ & 0x60) && (king & 0x10) && (rooks & 0x80);
   const bool queenSide = !(moved & 0x11) && !(occ & 0x0e) && (king & 0x10) && (rooks & 0x01);

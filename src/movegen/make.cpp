@@ -24,3 +24,22 @@ int refuseMove(const Position& parent, Position& child, Move m) {
 }
 
 int make(const Position& parent, Position& child, Move m) { return makeInline(parent, child, m); }
+
+std::uint64_t moveCastlingRook(const Position& parent, Position& child, Move m,
+                               std::uint64_t key) {
+  const int c = parent.ctm & 1, from = moveFrom(m), to = moveTo(m);
+  const int rf = castlingRook(parent, from, to);
+  const int rt = (to & 0x38) | ((to & 4) ? 5 : 3);
+  // A king already on its square was toggled off the board by the king's move.
+  if (from == to) {
+    child.pieces[c][KING] ^= squareBit(from);
+    child.pieces[c][0] ^= squareBit(from);
+  }
+  const Bitboard R = squareBit(rf) ^ squareBit(rt);
+  key ^= pieceKeys[c][ROOK][rt] ^ pieceKeys[c][ROOK][rf];
+  child.psq = movePsq(child.psq, pieceSquare[c][ROOK][rt], pieceSquare[c][ROOK][rf]);
+  child.pieces[c][ROOK] ^= R;
+  child.pieces[c][0] ^= R;
+  child.moved |= squareBit(rf) | squareBit(rt);
+  return key ^ castleTerm(child.moved & LAST_RANKS);
+}

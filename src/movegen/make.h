@@ -18,6 +18,12 @@ constexpr int makePhaseWeight[8] = {0, 0, 0, 1, 2, 6, 0, 0};
 [[gnu::noinline, gnu::cold]] int refuseMove(const Position& parent, Position& child, Move m);
 [[noreturn, gnu::cold]] void makeAssertionFailed(const char* expression, const char* source,
                                                  const char* function);
+// The rook's part of castling m (make.cpp), after the king's move: the rook goes from its
+// untouched square on the king's side (the corner in standard chess) to the f- or d-file. In
+// Chess960 the king or the rook may already stand on its square. key comes without the old
+// castling term; the result has the new one.
+[[gnu::noinline]] std::uint64_t moveCastlingRook(const Position& parent, Position& child,
+                                                 Move m, std::uint64_t key);
 
 // psq + add - sub, lane by lane (the score pairs' arithmetic modulo 2^31). The 64-bit program
 // adds, sets the end-game lane's top bit as a borrow for the subtraction (so that it cannot
@@ -87,31 +93,23 @@ inline ScorePair movePsq(ScorePair psq, ScorePair add, ScorePair sub) {
   child.pieces[c][t] ^= F | T;
   child.pieces[c][0] ^= F | T;
 
-  // Castling state: touch both squares. The key's castling term changes only when a corner
-  // or king square is touched for the first time, which few moves do, so the term is
-  // recomputed only then.
-  const Bitboard castleBefore = child.moved & CASTLE_SQUARES;
+  // Castling state: touch both squares. The key's castling term changes only when an
+  // untouched first-rank square (a king's or a castling rook's; a FEN leaves no other one
+  // untouched) is touched for the first time, which few moves do, so the term is recomputed
+  // only then.
+  const Bitboard castleBefore = child.moved & LAST_RANKS;
   child.moved |= F | T;
 
-  // Castling, written as the king's move: the rook follows from the king's squares.
+  // Castling, written as the king's move; the rook's part, being rare, is out of line.
   if (kind == KIND_CASTLE) {
-    const int rt = (from + to) / 2;
-    const int rf = (to & 0x3c) | (3 * ((to & 4) >> 2));
-    const Bitboard R = squareBit(rf) | squareBit(rt);
     child.ctm++;
-    key ^= pieceKeys[c][ROOK][rt] ^ pieceKeys[c][ROOK][rf];
-    child.psq = movePsq(child.psq, pieceSquare[c][ROOK][rt], pieceSquare[c][ROOK][rf]);
-    child.pieces[c][ROOK] ^= R;
-    child.pieces[c][0] ^= R;
-    child.moved |= R;
-    key ^= castleKey(castleBefore) ^ castleKey(child.moved & CASTLE_SQUARES);
-    child.key = key;
+    child.key = moveCastlingRook(parent, child, m, key ^ castleTerm(castleBefore));
     return 1;
   }
 
   // The new castling term, then what the kind adds.
-  if (const Bitboard castleAfter = child.moved & CASTLE_SQUARES; castleAfter != castleBefore)
-    key ^= castleKey(castleBefore) ^ castleKey(castleAfter);
+  if (const Bitboard castleAfter = child.moved & LAST_RANKS; castleAfter != castleBefore)
+    key ^= castleTermChange(castleBefore, castleAfter);
   switch (kind) {
     case KIND_DOUBLE: {
       // The en-passant square is set only when an enemy pawn beside the pawn can take.

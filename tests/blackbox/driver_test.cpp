@@ -59,6 +59,7 @@ TEST_P(Driver, NoArgumentsBannerThenUci) {
       "option name MultiPV type spin default 1 min 1 max 256",
       "option name Clear Hash type button",
       "option name Move Overhead type spin default 0 min 0 max 5000",
+      "option name UCI_Chess960 type check default false",
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 1500 min 1200 max 2200",
       "option name Strength Seed type spin default 0 min 0 max 2147483647",
@@ -255,7 +256,7 @@ TEST_P(Driver, NulByteEndsTheLine) {
   e.sendRaw(std::string("uci\0\n", 5));
   std::vector<std::string> lines;
   ASSERT_TRUE(e.waitFor("uciok", nullptr, &lines));
-  EXPECT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines.size(), 13u);
   // The moves after the NUL are not read.
   e.sendRaw(std::string("position startpos moves e2e4\0 e7e5\n", 35));
   ASSERT_TRUE(e.waitFor("info string fen = ", &line));

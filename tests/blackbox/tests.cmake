@@ -3,6 +3,7 @@
 add_executable(blackbox_tests
   ${CMAKE_CURRENT_LIST_DIR}/harness.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chess960_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/eval_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/personalities_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hash_test.cpp

@@ -282,6 +282,21 @@ int fenText(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(std::memcmp(pos.pieces, again.pieces, sizeof pos.pieces) == 0);
   FUZZ_CHECK((pos.ctm & 1) == (again.ctm & 1));
   if (positionPlayable(pos)) exercisePlayable(pos);
+  // Read as Chess960 (Shredder-FEN or X-FEN): the castling field written back names the same
+  // rights.
+  chess960 = true;
+  Position wide{};
+  readFen(wide, text.c_str());
+  char field[8];
+  writeCastling(wide, field);
+  const std::string board(out, std::strchr(out, ' '));
+  const std::string written = board + (wide.ctm & 1 ? " b " : " w ") + field;
+  Position back{};
+  readFen(back, written.c_str());
+  FUZZ_CHECK(back.moved == wide.moved);
+  FUZZ_CHECK(wide.key == computeKey(wide));
+  if (positionPlayable(wide)) exercisePlayable(wide);
+  chess960 = false;
   return 0;
 }
 

@@ -4,4 +4,5 @@ varn_unit_test(unit_board
   ${CMAKE_CURRENT_LIST_DIR}/fen_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/movetext_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chess960_test.cpp
 )

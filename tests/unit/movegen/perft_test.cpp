@@ -46,7 +46,7 @@ std::string divideText(const Position& pos, int depth) {
   std::string text;
   for (int i = 0; i < n; i++) {
     char move[8];
-    moveToText(moves[i], move);
+    moveToText(pos, moves[i], move);
     text += std::string(move) + ": " + std::to_string(counts[i]) + "\n";
   }
   return text;
@@ -69,6 +69,30 @@ TEST(Perft, PublishedCounts) {
       if (leaves != expected) break;  // the deeper counts would only repeat the fault
     }
   }
+}
+
+// The Chess960 positions, each in both notations, with UCI_Chess960 on; the staged generator
+// is held to the same counts to depth 3 (none of them meets an under-promotion).
+TEST(Perft, Chess960CountsInBothNotations) {
+  chess960 = true;
+  std::vector<PerftCase> cases = readCases(VARN_TEST_DATA "/perft/chess960.epd");
+  EXPECT_GE(cases.size(), 24u) << "perft positions missing from chess960.epd";
+  for (const PerftCase& c : cases) {
+    ASSERT_FALSE(c.counts.empty()) << c.fen;
+    Position pos{};
+    readFen(pos, c.fen.c_str());
+    ASSERT_TRUE(perftPlayable(pos)) << c.fen;
+    for (auto [depth, expected] : c.counts) {
+      std::uint64_t leaves = perft(pos, depth);
+      EXPECT_EQ(leaves, expected) << c.fen << " depth " << depth << "; divide:\n"
+                                  << divideText(pos, depth);
+      if (depth <= 3) {
+        EXPECT_EQ(perftStaged(pos, depth), expected) << c.fen << " depth " << depth << ", staged";
+      }
+      if (leaves != expected) break;
+    }
+  }
+  chess960 = false;
 }
 
 TEST(Perft, DivideSumsToTotalInGenerationOrder) {

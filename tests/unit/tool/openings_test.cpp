@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "board/board.h"
+#include "tools/varn-tool/chess/rules.h"
 #include "tools/varn-tool/match/match.h"
 
 namespace {
@@ -107,3 +109,45 @@ TEST(Openings, BuiltInSetIsReadWithoutErrors) {
 }
 
 }  // namespace
+
+// The match runner's -960: castling fields in either notation, kept in X-FEN, castling moves
+// king-takes-rook, and every letter must give a right.
+TEST(Openings, Chess960FensAndCastlingMoves) {
+  chess960 = true;
+  const OpeningSet set = readOpenings(
+      "bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w GEge - 0 1 moves f1g1\n"
+      "r2rk2r/8/8/8/8/8/8/R2RK2R w HDhd - moves e1h1\n"
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - moves e1g1\n"   // castling is e1h1 here
+      "4k3/8/8/8/8/8/8/4K2R w HA -\n"                   // no rook on a1
+      "4k3/8/8/8/8/8/8/4K2R w KZ -\n");                  // no such letter
+  chess960 = false;
+  ASSERT_EQ(set.openings.size(), 2u);
+  EXPECT_EQ(set.openings[0].fen, "bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1");
+  EXPECT_EQ(set.openings[1].fen, "r2rk2r/8/8/8/8/8/8/R2RK2R w KDkd - 0 1");
+  ASSERT_EQ(set.errors.size(), 3u);
+  EXPECT_EQ(set.errors[0].line, 3);
+  EXPECT_EQ(set.errors[1].message, "bad FEN: a castling right without the king and rook on their squares");
+  EXPECT_EQ(set.errors[2].message, "bad FEN: the castling field is not - or up to four castling letters");
+}
+
+// Scharnagl's numbering: 0 and 959 are the ends, 518 the standard start; every start is
+// read with both rights of each side.
+TEST(Openings, Chess960StartPositions) {
+  EXPECT_EQ(chess960Start(0), "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1");
+  EXPECT_EQ(chess960Start(518), std::string(START_FEN));
+  EXPECT_EQ(chess960Start(959), "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1");
+  chess960 = true;
+  std::string all;
+  for (int n = 0; n < 960; ++n) all += chess960Start(n) + "\n";
+  const OpeningSet set = readOpenings(all);
+  chess960 = false;
+  EXPECT_TRUE(set.errors.empty());
+  ASSERT_EQ(set.openings.size(), 960u);
+  chess960 = true;
+  for (const Opening& o : set.openings) {
+    Position pos{};
+    readFen(pos, o.fen.c_str());
+    EXPECT_EQ(popCount(~pos.moved & LAST_RANKS), 6) << o.fen;
+  }
+  chess960 = false;
+}

@@ -37,7 +37,7 @@ Move legalMoveOfText(const Position& pos, const char* text) {
   const int n = legalMoves(pos, moves);
   for (int i = 0; i < n; ++i) {
     char t[8];
-    moveToText(moves[i], t);
+    moveToText(pos, moves[i], t);
     if (std::strcmp(t, text) == 0) return moves[i];
   }
   return 0;
@@ -79,4 +79,35 @@ int materialPoints(const Position& pos, int colour) {
   const Bitboard* p = pos.pieces[colour & 1];
   return popCount(p[PAWN]) + 3 * popCount(p[KNIGHT] | p[BISHOP]) + 5 * popCount(p[ROOK]) +
          9 * popCount(p[QUEEN]);
+}
+
+std::string chess960Start(int n) {
+  n = ((n % 960) + 960) % 960;
+  char rank[9] = "........";
+  // The n-th free square (from the a-file) of the rank.
+  auto place = [&rank](int k, char piece) {
+    for (int f = 0; f < 8; ++f)
+      if (rank[f] == '.' && k-- == 0) {
+        rank[f] = piece;
+        return;
+      }
+  };
+  rank[2 * (n % 4) + 1] = 'B';  // the light-squared bishop on b, d, f or h
+  n /= 4;
+  rank[2 * (n % 4)] = 'B';      // the dark-squared one on a, c, e or g
+  n /= 4;
+  place(n % 6, 'Q');
+  n /= 6;
+  // The two knights on two of the five squares left: the n-th of the ten pairs.
+  static const int knightPairs[10][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2},
+                                         {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+  place(knightPairs[n][1], 'N');
+  place(knightPairs[n][0], 'N');
+  // Rook, king, rook on the three squares left.
+  place(0, 'R');
+  place(0, 'K');
+  place(0, 'R');
+  std::string black(rank);
+  for (char& c : black) c = char(c - 'A' + 'a');
+  return black + "/pppppppp/8/8/8/8/PPPPPPPP/" + rank + " w KQkq - 0 1";
 }

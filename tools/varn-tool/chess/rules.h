@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "board/board.h"
 
@@ -15,7 +16,8 @@ constexpr int LEGAL_MOVE_BUFFER = 256;
 // and kingInCheck, key bits cleared); returns the count. out needs LEGAL_MOVE_BUFFER entries.
 int legalMoves(const Position& pos, Move* out);
 
-// The legal move of pos whose coordinate text is `text`, or 0 when there is none.
+// The legal move of pos whose coordinate text is `text`, or 0 when there is none (castling
+// king-takes-rook when chess960 is on).
 Move legalMoveOfText(const Position& pos, const char* text);
 
 // Plays the legal move whose coordinate text (e2e4, e7e8q, e1g1) is `text` from pos into
@@ -46,3 +48,7 @@ inline int quietAfter(int quiet, const Position& next, Move m) {
 
 // Material in pawn units (pawn 1, knight and bishop 3, rook 5, queen 9) of one colour.
 int materialPoints(const Position& pos, int colour);
+
+// The FEN of Chess960 start position n (0..959, Scharnagl's numbering: 518 is the standard
+// start), castling field KQkq (its rooks are the outermost), six fields.
+std::string chess960Start(int n);

@@ -1,7 +1,9 @@
-// varn-tool perft [-staged] DEPTH [FEN...]: the leaf count of every legal root move, in
+// varn-tool perft [-staged] [-960] DEPTH [FEN...]: the leaf count of every legal root move, in
 // generation order, then "total N". Without a FEN the start position is used; a FEN given as
 // several arguments is joined with blanks. -staged walks the tree with the search's staged
-// generator instead of the complete list (queen promotions only).
+// generator instead of the complete list (queen promotions only). -960 reads the castling
+// field as Shredder-FEN or X-FEN and writes castling king-takes-rook, as the engine does
+// with UCI_Chess960 on.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +20,10 @@ constexpr int PERFT_MAX_DEPTH = 20;
 int perftUsage(const char* problem) {
   std::fprintf(stderr,
                "varn-tool perft: %s\n"
-               "usage: varn-tool perft [-staged] DEPTH [FEN]\n"
+               "usage: varn-tool perft [-staged] [-960] DEPTH [FEN]\n"
                "  -staged  count with the search's staged generator (queen promotions only)\n"
+               "  -960     Chess960: castling field in Shredder-FEN or X-FEN, castling written\n"
+               "           king-takes-rook\n"
                "  DEPTH  0 to %d plies\n"
                "  FEN    the position (board, side, castling, en passant); default: start\n",
                problem, PERFT_MAX_DEPTH);
@@ -29,10 +33,14 @@ int perftUsage(const char* problem) {
 }  // namespace
 
 int toolPerft(int argc, char** argv) {
-  const bool staged = argc >= 1 && std::strcmp(argv[0], "-staged") == 0;
-  if (staged) {
-    argc--;
-    argv++;
+  bool staged = false;
+  for (; argc >= 1 && argv[0][0] == '-' && argv[0][1]; argc--, argv++) {
+    if (std::strcmp(argv[0], "-staged") == 0)
+      staged = true;
+    else if (std::strcmp(argv[0], "-960") == 0)
+      chess960 = true;
+    else
+      break;
   }
   if (argc < 1) return perftUsage("missing depth");
   char* end = nullptr;
@@ -70,7 +78,7 @@ int toolPerft(int argc, char** argv) {
     total = 0;
     for (int i = 0; i < n; i++) {
       char text[8];
-      moveToText(moves[i], text);
+      moveToText(pos, moves[i], text);
       std::printf("%s: %" PRIu64 "\n", text, counts[i]);
       total += counts[i];
     }

@@ -43,6 +43,7 @@ struct RunOptions {
   bool sprtOn = false;
   Sprt sprt;
   bool verbose = false;
+  bool chess960 = false;  // Chess960 games: UCI_Chess960 on, 960 starts unless -openings
 };
 
 // Everything the finished games add up to.
@@ -102,6 +103,7 @@ std::string pgnOf(const MatchSettings& m, const GameRecord& r) {
             {"Black", m.engines[1 - r.white].name},
             {"Result", resultText(r)}};
   const std::string& fen = r.opening->fen;
+  if (chess960) g.tags.push_back({"Variant", "Chess960"});
   if (!fen.empty()) {
     g.tags.push_back({"SetUp", "1"});
     g.tags.push_back({"FEN", fen});
@@ -195,10 +197,24 @@ void printSummary(const MatchSettings& m, const RunOptions& o, const Tally& t, d
                 double(t.kingMoves[k]) / n, double(t.pawnMoves[k]) / n);
 }
 
+// The 960 start positions as an openings text, in an order that runs through all of them
+// (367 and 960 have no common factor) and starts with the standard one.
+std::string chess960Openings() {
+  std::string text;
+  for (int k = 0; k < 960; ++k) text += chess960Start((518 + 367 * k) % 960) + "\n";
+  return text;
+}
+
 int runMatch(MatchSettings& m, const RunOptions& o) {
+  // Chess960: castling fields and castling moves read and written as the engines, told by the
+  // option, read and write them. Set before any game starts, it holds for the whole run.
+  if (o.chess960) {
+    chess960 = true;
+    for (EngineConfig& e : m.engines) e.options.push_back({"UCI_Chess960", "true"});
+  }
   // The openings.
-  std::string text = BUILTIN_OPENINGS;
-  std::string source = "built-in openings";
+  std::string text = o.chess960 ? chess960Openings() : BUILTIN_OPENINGS;
+  std::string source = o.chess960 ? "Chess960 start positions" : "built-in openings";
   if (!o.openingsPath.empty()) {
     std::ifstream in(o.openingsPath, std::ios::binary);
     if (!in) {
@@ -341,6 +357,8 @@ int matchUsage() {
                "  -option1 NAME=VALUE a UCI option of the first configuration (-option2, -option both)\n"
                "  -name1 NAME         the first configuration's name (-name2)\n"
                "  -openings FILE      openings file (default: the built-in balanced openings)\n"
+               "  -960                Chess960: UCI_Chess960 on for both, games from the 960 start\n"
+               "                      positions (or -openings FILE of FENs in Shredder-FEN or X-FEN)\n"
                "  -pgn OUT            write the games to OUT in PGN\n"
                "  -sprt ELO0 ELO1     stop when the test of elo0 against elo1 decides\n"
                "  -alpha A -beta B    the test's error rates (default 0.05 each)\n"
@@ -437,6 +455,8 @@ int toolMatch(int argc, char** argv) {
       ok = args.nextText(m.engineErrors);
     } else if (a == "-v") {
       o.verbose = true;
+    } else if (a == "-960") {
+      o.chess960 = true;
     } else if (a[0] == '-') {
       refuseUnknownOption("match", a);
       return matchUsage();
@@ -466,11 +486,12 @@ int toolMatch(int argc, char** argv) {
 
 int selfplayUsage() {
   std::fprintf(stderr,
-               "usage: varn-tool selfplay [-games N] [-time MS] [-inc MS] [-plies N] [-v] [ENGINE1 ENGINE2]\n"
+               "usage: varn-tool selfplay [-games N] [-time MS] [-inc MS] [-plies N] [-960] [-v] [ENGINE1 ENGINE2]\n"
                "  the match runner with the defaults of a quick check of two builds: N games (default 2)\n"
                "  between the two programs (default: varn64 and varn32 beside varn-tool), colours\n"
                "  alternating, each side with MS milliseconds (default 2000) plus an increment (default\n"
-               "  50) per move; games longer than the ply limit (400) are drawn\n");
+               "  50) per move; games longer than the ply limit (400) are drawn; -960: Chess960 games\n"
+               "  from the 960 start positions\n");
   return 2;
 }
 
@@ -496,6 +517,8 @@ int toolSelfplay(int argc, char** argv) {
       ok = args.nextInteger(m.maxPlies, 1, MAX_PLIES_LIMIT);
     } else if (a == "-v") {
       o.verbose = true;
+    } else if (a == "-960") {
+      o.chess960 = true;
     } else if (a[0] == '-') {
       refuseUnknownOption("selfplay", a);
       return selfplayUsage();

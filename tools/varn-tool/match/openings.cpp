@@ -1,5 +1,6 @@
 #include "tools/varn-tool/match/openings.h"
 
+#include <cstring>
 #include <string>
 
 #include "board/board.h"
@@ -50,11 +51,15 @@ const char* readStrictFen(const std::vector<std::string_view>& f, Position& pos,
   }
   if (rank != 7 || file != 8) return "the board does not have 8 ranks of 8 squares";
   if (f[1] != "w" && f[1] != "b") return "the side to move is neither w nor b";
+  // With chess960 on, file letters too (Shredder-FEN and X-FEN).
+  const std::string_view letters = chess960 ? "KQkqABCDEFGHabcdefgh" : "KQkq";
   if (f[2] != "-") {
-    if (f[2].size() > 4) return "the castling field is not - or some of KQkq";
+    if (f[2].size() > 4) return chess960 ? "the castling field is not - or up to four castling letters"
+                                         : "the castling field is not - or some of KQkq";
     for (char c : f[2])
-      if (std::string_view("KQkq").find(c) == std::string_view::npos)
-        return "the castling field is not - or some of KQkq";
+      if (letters.find(c) == std::string_view::npos)
+        return chess960 ? "the castling field is not - or up to four castling letters"
+                        : "the castling field is not - or some of KQkq";
   }
   if (f[3] != "-" && (f[3].size() != 2 || f[3][0] < 'a' || f[3][0] > 'h' || (f[3][1] != '3' && f[3][1] != '6')))
     return "the en-passant field is not - or a square on the third or sixth rank";
@@ -67,7 +72,16 @@ const char* readStrictFen(const std::vector<std::string_view>& f, Position& pos,
   readFen(pos, fen.c_str());
   if (const char* problem = positionProblem(pos)) return problem;
 
-  // A castling right needs the king and that rook on their first squares.
+  // A castling right needs the king and that rook on their first squares. In Chess960 every
+  // letter must have given a right, and the FEN is kept with the field in X-FEN.
+  if (chess960) {
+    char field[8];
+    writeCastling(pos, field);
+    if ((f[2] == "-") != (field[0] == '-') || (f[2] != "-" && f[2].size() != std::strlen(field)))
+      return "a castling right without the king and rook on their squares";
+    fen.replace(f[0].size() + f[1].size() + 2, f[2].size(), field);
+    return nullptr;
+  }
   for (char c : f[2]) {
     if (c == '-') break;
     const int colour = c == 'K' || c == 'Q' ? WHITE : BLACK;

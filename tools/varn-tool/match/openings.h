@@ -14,6 +14,9 @@
 // own count, and mating material left), since the match runner would end it before its
 // first move. A line that breaks a rule is reported with its number and skipped.
 //
+// With chess960 on (the match runner's -960), the castling fields are read as Shredder-FEN or
+// X-FEN, every letter must give a right, and the FEN kept has its castling field in X-FEN.
+//
 // readOpenings is a pure function of the text (no file, no output), so that tests and the
 // fuzzer can call it on any bytes.
 #pragma once
