@@ -91,6 +91,27 @@ void setChess960(const char* value, const std::string&) {
   logMessage("UCI_Chess960 set to %d\n", chess960 ? 1 : 0);
 }
 
+void setLimitStrength(const char* value, const std::string&) {
+  limitStrength = std::strcmp(value, "true") == 0;
+  uciOut("info string UCI_LimitStrength is now %s\n", limitStrength ? "true" : "false");
+}
+
+void setElo(const char* value, const std::string&) {
+  strengthElo = setSpin("UCI_Elo", value, ELO_MIN, ELO_MAX, "");
+}
+
+// A fixed seed makes a level's choices repeat game after game; 0 draws a fresh one at every
+// "ucinewgame". Taken at once, as a new game.
+void setStrengthSeed(const char* value, const std::string&) {
+  strengthSeed = std::uint32_t(setSpin("Strength Seed", value, 0, 2147483647, ""));
+  seedNewGame();
+}
+
+// The level's range, from the search's constants.
+const std::string ELO_DECLARATION = "option name UCI_Elo type spin default " +
+                                    std::to_string(ELO_DEFAULT) + " min " +
+                                    std::to_string(ELO_MIN) + " max " + std::to_string(ELO_MAX) + "\n";
+
 // The search threads, the main thread included: 1 is the engine of a single thread, the one
 // whose node counts are repeatable. A thread the system refuses (or one beyond the 32-bit
 // program's 64) is said so.
@@ -119,6 +140,11 @@ const UciOption OPTIONS[] = {
     {"move overhead", "option name Move Overhead type spin default 0 min 0 max 5000\n",
      setMoveOverhead},
     {"uci_chess960", "option name UCI_Chess960 type check default false\n", setChess960},
+    {"uci_limitstrength", "option name UCI_LimitStrength type check default false\n",
+     setLimitStrength},
+    {"uci_elo", ELO_DECLARATION.c_str(), setElo},
+    {"strength seed", "option name Strength Seed type spin default 0 min 0 max 2147483647\n",
+     setStrengthSeed},
     {"threads", "option name Threads type spin default 1 min 1 max 256\n", setThreads},
 };
 

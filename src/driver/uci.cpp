@@ -336,6 +336,16 @@ void cmdGo(const Tokens& tok, double arrived) {
   }
   SearchLimits limits = computeLimits(go, sideToMove(root));
   nodeLimit = go.nodes;
+  // A level below full strength: its node budget (or the "go nodes" count when smaller), and
+  // its lines to choose among, at least as many as "MultiPV" asks for.
+  const StrengthLevel level = currentStrengthLevel();
+  const int linesAsked = multiPV;
+  if (level.active) {
+    if (nodeLimit == 0 || level.nodes < nodeLimit) nodeLimit = level.nodes;
+    if (multiPV < level.lines) multiPV = level.lines;
+  }
+  choiceMargin = level.margin;
+  levelBudget = level.active;
   mateLimit = go.mate;
   if (searchmoves) restrictToNamedMoves(root, named);
   answerWithin = limits.answerWithin;
@@ -345,6 +355,7 @@ void cmdGo(const Tokens& tok, double arrived) {
   searching = true;
   iterate(root, limits.maxDepth, limits.budget);
   searching = false;
+  multiPV = linesAsked;
 }
 
 void lowerCase(std::string& s) {
@@ -412,7 +423,7 @@ void execute(const std::string& line, bool fresh, double arrived) {
     case CMD_QUIT:
       endSearchThreads();
       std::exit(0);
-    case CMD_UCINEWGAME: return;
+    case CMD_UCINEWGAME: seedNewGame(); return;
     case CMD_POSITION:
     case CMD_GO:
     case CMD_SETOPTION:

@@ -38,6 +38,14 @@ void answerWith(Move m) {
   std::strcpy(bestMoveText, text);
 }
 
+// The lines of a finished iteration, kept for a level's choice.
+struct LevelChoice {
+  Move moves[256];
+  int scores[256];
+  Move replies[256];
+  int lines = 0;
+};
+
 }  // namespace
 
 // A "stop" already read releases the answer before any further line is read, so that a
@@ -55,6 +63,7 @@ int iterate(Position& root, int depthLimit, double budget) {
   // 1. Fresh per-search state.
   stopAfterIteration = 0;
   abortSearch = 0;
+  levelBudgetSpent = 0;
   std::memset(killer1, 0, sizeof killer1);
   std::memset(killer2, 0, sizeof killer2);
   std::memset(checkKiller1, 0, sizeof checkKiller1);
@@ -117,6 +126,9 @@ int iterate(Position& root, int depthLimit, double budget) {
   firstIterationHardDeadline = searchStart + 4.0 * (budget > 0.005 ? budget : 0.005);
   answerOnPonderhit = 0;
   Move finishedPv[PV_LENGTH] = {};  // the line of the last finished iteration
+  // A level below full strength plays one of the last finished iteration's lines.
+  const bool choosing = choiceMargin > 0 && multiPV > 1;
+  LevelChoice choice;
   int finishedDepth = 0;
   if (!noMove && !noTime) startHelpers(root, depthLimit);
   for (int d = 1; !noMove && !noTime; ++d) {
@@ -130,6 +142,7 @@ int iterate(Position& root, int depthLimit, double budget) {
     finishedBest = pv[0];
     finishedDepth = d;
     std::memcpy(finishedPv, pv, sizeof finishedPv);
+    if (choosing) choice.lines = finishedRootLines(choice.moves, choice.scores, choice.replies, 256);
 
     double elapsed = clockNow() - searchStart;
     double knpsDivisor;
@@ -197,24 +210,34 @@ int iterate(Position& root, int depthLimit, double budget) {
     ponder.afterStop(pv, finishedBest);
   }
 
-  // 8. Time used.
+  // 8. A level below full strength: the line it plays, from the lines of the last finished
+  // iteration (the best one when that iteration had a single line).
+  if (choosing && finished && choice.lines > 1) {
+    const int i = chooseLine(choice.scores, choice.lines, choiceMargin, strengthDraw(root.key));
+    answerWith(choice.moves[i]);
+    ponder.best = choice.moves[i];
+    ponder.reply = choice.replies[i];
+  }
+
+  // 9. Time used.
   double total = clockNow() - searchStart;
   if (total < 0) total = 0;
   logMessage("Total move time %8.1f\n", total);
   totalMoveTime += total;
 
-  // 9. A ponder search does not answer before "ponderhit" or "stop", an infinite one (depth
-  // limit 100) not before "stop", even when it has ended by itself.
+  // 10. A ponder search does not answer before "ponderhit" or "stop", an infinite one (depth
+  // limit 100) not before "stop", even when it has ended by itself, by a level's budget too.
+  if (levelBudgetSpent) abortSearch = 0;
   holdAnswer(depthLimit == 100);
 
-  // 10. Evaluation cache statistics.
+  // 11. Evaluation cache statistics.
   if (logStream() != nullptr) {
     const double rate = etableProbes ? 100.0 * double(etableHits) / double(etableProbes) : 0.0;
     logMessage("\nEtable statistics: %12" PRIu64 " hits  %12" PRIu64 " probes   Rate = %8.3f percent\n",
                etableHits, etableProbes, rate);
   }
 
-  // 11. The answer, with the reply only when it answers the move given.
+  // 12. The answer, with the reply only when it answers the move given.
   char ponderFor[8] = "", ponderText[8] = "";
   if (ponder.reply != 0) {
     moveToText(ponder.best, ponderFor);

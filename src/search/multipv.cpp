@@ -174,3 +174,14 @@ void searchcore::reportRootLines(int depth, int milliseconds, std::uint64_t nps)
     infoLine(depth, i + 1, milliseconds, lines[i].score, nps, lines[i].pv);
   std::memcpy(bestMoveText, answer, sizeof answer);
 }
+
+int searchcore::finishedRootLines(Move* moves, int* scores, Move* replies, int max) {
+  const int k = multiPV < lineCount ? multiPV : lineCount;
+  const int n = k < max ? k : max;
+  for (int i = 0; i < n; ++i) {
+    moves[i] = lines[i].mv;
+    scores[i] = lines[i].score;
+    replies[i] = lines[i].pv[1];  // pv[0] is the move itself
+  }
+  return n;
+}

@@ -81,6 +81,42 @@ extern int mateLimit;
 // then ends it at once, with the mate.
 extern int answerOnPonderhit;
 
+// Playing strength (strength.cpp): "UCI_LimitStrength", "UCI_Elo" and "Strength Seed". A
+// level below ELO_MAX searches a node budget per move and plays one of its best root lines
+// within a margin of the best; at ELO_MAX and with the limit off the search is full strength.
+constexpr int ELO_MIN = 1200;
+constexpr int ELO_MAX = 2200;  // Varn's own full strength on Stockfish's scale at 10+0.1
+constexpr int ELO_DEFAULT = 1500;
+constexpr int STRENGTH_LINES = 4;  // root lines a level below full strength chooses among
+extern int limitStrength;          // "UCI_LimitStrength"
+extern int strengthElo;            // "UCI_Elo", ELO_MIN..ELO_MAX
+extern std::uint32_t strengthSeed; // "Strength Seed": 0 draws a fresh seed for every game
+struct StrengthLevel {
+  bool active = false;      // false: full strength, nothing below applies
+  std::uint64_t nodes = 0;  // node budget per move
+  int lines = 1;            // root lines searched (at least; "MultiPV" may ask for more)
+  int margin = 0;           // centipawns below the best line that the played line may be
+};
+StrengthLevel strengthLevel(int elo);
+StrengthLevel currentStrengthLevel();  // of the options' settings
+// "ucinewgame": the seed of the game's choices (the option's, or a fresh one).
+void seedNewGame();
+// The number a level's choice at a root of this key draws on: the same for the same game
+// seed and position.
+std::uint64_t strengthDraw(std::uint64_t positionKey);
+// The line to play among count lines, best first: one within margin of scores[0], picked by
+// draw with weights that fall with the distance from the best. 0 when margin is 0.
+int chooseLine(const int* scores, int count, int margin, std::uint64_t draw);
+// The margin of the running search's choice, 0 for none (the best line is played). Set by the
+// interpreter for each "go" from the level.
+extern int choiceMargin;
+// Set by the interpreter when nodeLimit is a level's budget: the budget then ends pondering
+// and infinite searches too, whose answer still waits for "ponderhit" or "stop" (a level's
+// move is worked out in its nodes, the pondering time adds none). levelBudgetSpent tells the
+// search that the budget, and not "stop" or a clock, ended it.
+extern int levelBudget;
+extern int levelBudgetSpent;
+
 // True when the child (just made) repeats an earlier position with the same side to move.
 bool isRepetition(const Position& child);
 

@@ -144,6 +144,9 @@ int rootExtension(const Position& root, Move m, int checks, Bitboard passed);
 // the iteration's lines, one "info" line each.
 int searchRootLines(Position& root, int depth, Move* pv);
 void reportRootLines(int depth, int milliseconds, std::uint64_t nps);
+// The lines of the last finished iteration of searchRootLines, best first: their moves,
+// scores and replies (0 where a line has no second move), at most max. Returns the count.
+int finishedRootLines(Move* moves, int* scores, Move* replies, int max);
 // One "info" line of a variation: with line > 0 it carries "multipv <line>" after the depth.
 // Writing the variation also sets bestMoveText (pvToText).
 void infoLine(int depth, int line, int milliseconds, int score, std::uint64_t nps, const Move* pv);

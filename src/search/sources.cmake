@@ -4,6 +4,7 @@ set(VARN_SEARCH_SOURCES
   src/search/root.cpp
   src/search/rootmoves.cpp
   src/search/multipv.cpp
+  src/search/strength.cpp
   src/search/pvs.cpp
   src/search/zerowindow.cpp
   src/search/quiesce.cpp

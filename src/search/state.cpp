@@ -27,6 +27,9 @@ int firstSearch = 1;
 double totalMoveTime = 0;
 std::uint64_t searchNodeCap = 0;
 int multiPV = 1;
+int choiceMargin = 0;
+int levelBudget = 0;
+int levelBudgetSpent = 0;
 std::uint64_t nodeLimit = 0;
 int mateLimit = 0;
 int answerOnPonderhit = 0;
@@ -116,6 +119,11 @@ bool searchcore::periodicCheckSlow() {
     if (abortSearch && !ponderMode) return true;
   }
   const bool nodesDone = nodeLimit != 0 && nodeLimitReached();  // looked at every time
+  if (nodesDone && levelBudget && firstIterationStage == FIRST_ITERATION_DONE) {
+    levelBudgetSpent = 1;
+    abortSearch = 1;
+    return true;
+  }
   if (ponderMode) return false;
   bool late;
   if (firstIterationStage == FIRST_ITERATION_DONE)

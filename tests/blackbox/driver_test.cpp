@@ -60,6 +60,9 @@ TEST_P(Driver, NoArgumentsBannerThenUci) {
       "option name Clear Hash type button",
       "option name Move Overhead type spin default 0 min 0 max 5000",
       "option name UCI_Chess960 type check default false",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 1500 min 1200 max 2200",
+      "option name Strength Seed type spin default 0 min 0 max 2147483647",
       "option name Threads type spin default 1 min 1 max 256",
       "uciok",
   };
@@ -254,7 +257,7 @@ TEST_P(Driver, NulByteEndsTheLine) {
   e.sendRaw(std::string("uci\0\n", 5));
   std::vector<std::string> lines;
   ASSERT_TRUE(e.waitFor("uciok", nullptr, &lines));
-  EXPECT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines.size(), 14u);
   // The moves after the NUL are not read.
   e.sendRaw(std::string("position startpos moves e2e4\0 e7e5\n", 35));
   ASSERT_TRUE(e.waitFor("info string fen = ", &line));
@@ -363,6 +366,13 @@ TEST_P(Driver, SetoptionReplies) {
        "info string Move Overhead must be 0 to 5000, -1 taken as 0"},
       {"setoption name Move Overhead value 6000",
        "info string Move Overhead must be 0 to 5000, 6000 taken as 5000"},
+      // The strength options.
+      {"setoption name UCI_LimitStrength value true", "info string UCI_LimitStrength is now true"},
+      {"setoption name uci_limitstrength value no", "info string UCI_LimitStrength is now false"},
+      {"setoption name UCI_Elo value 1700", "info string UCI_Elo is now 1700"},
+      {"setoption name UCI_Elo value 3000", "info string UCI_Elo must be 1200 to 2200, 3000 taken as 2200"},
+      {"setoption name UCI_Elo value 800", "info string UCI_Elo must be 1200 to 2200, 800 taken as 1200"},
+      {"setoption name Strength Seed value 42", "info string Strength Seed is now 42"},
       {"setoption ignored name  UCI_Opponent   value GM 2800 human x",
        "info string uci_opponent not recognized"},
       {"setoption name " + longName + " value " + longName,

@@ -9,6 +9,7 @@ add_executable(blackbox_tests
   ${CMAKE_CURRENT_LIST_DIR}/hash_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analysis_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/strength_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/threads_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/book_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hardening_test.cpp
