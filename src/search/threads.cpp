@@ -175,12 +175,17 @@ int searchThreadCount() { return int(helpers.size()) + 1; }
 
 void startHelpers(const Position& root, int depthLimit) {
   if (helpers.empty()) return;
+  // A limited playing strength searches with one thread: its node budget counts the main
+  // thread's nodes, and helpers filling the table beside it would make the level play
+  // stronger than its number.
+  const bool limited = currentStrengthLevel().active;
   {
     std::lock_guard<std::mutex> lock(poolMutex);
+    for (Helper* h : helpers) h->nodes.store(0, std::memory_order_relaxed);
+    if (limited) return;
     sharedRoot = root;
     sharedDepthLimit = depthLimit;
     busyHelpers = int(helpers.size());
-    for (Helper* h : helpers) h->nodes.store(0, std::memory_order_relaxed);
     ++searchNumber;
   }
   wakeHelpers.notify_all();

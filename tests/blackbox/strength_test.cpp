@@ -24,6 +24,17 @@ double now() {
 const char* const MIDDLEGAME =
     "position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 
+// The node count of the last info line among `lines` ("" when none has one).
+std::string lastNodes(const std::vector<std::string>& lines) {
+  std::string nodes;
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find(" nodes ");
+    if (line.rfind("info ", 0) == 0 && at != std::string::npos)
+      nodes = line.substr(at + 7, line.find(' ', at + 7) - at - 7);
+  }
+  return nodes;
+}
+
 class Strength : public bb::EngineTest {
  protected:
   // The answer of a search at the given level and seed, and every line before it.
@@ -41,8 +52,9 @@ class Strength : public bb::EngineTest {
 };
 VARN_BOTH_ENGINES(Strength);
 
-// The same seed and position give the same move, in a fresh process and after a new game in
-// the same one; other seeds choose other moves, each one of the level's lines.
+// The same seed and position give the same move, in a fresh process (with one thread or
+// three) and after a new game in the same one; other seeds choose other moves, each one of
+// the level's lines.
 TEST_P(Strength, TheSameSeedAndPositionPinTheChoice) {
   std::set<std::string> moves;
   for (int seed = 1; seed <= 8; seed++) {
@@ -51,7 +63,15 @@ TEST_P(Strength, TheSameSeedAndPositionPinTheChoice) {
     std::vector<std::string> seen;
     const std::string first = play(a, 1200, seed, "go wtime 600000 btime 600000", &seen);
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(play(b, 1200, seed, "go wtime 600000 btime 600000"), first) << "a fresh process";
+    std::vector<std::string> seenB, seenC;
+    EXPECT_EQ(play(b, 1200, seed, "go wtime 600000 btime 600000", &seenB), first) << "a fresh process";
+    // A level searches with one thread whatever "Threads" says (helpers would strengthen it):
+    // the same move after the same nodes.
+    Engine c(program());
+    c.send("setoption name Threads value 3");
+    EXPECT_EQ(play(c, 1200, seed, "go wtime 600000 btime 600000", &seenC), first) << "three threads";
+    EXPECT_EQ(lastNodes(seenC), lastNodes(seenB)) << "three threads";
+    c.send("quit");
     a.send("ucinewgame");
     a.send("setoption name Clear Hash");
     EXPECT_EQ(play(a, 1200, seed, "go wtime 600000 btime 600000"), first) << "a new game";
