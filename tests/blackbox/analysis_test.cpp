@@ -2,7 +2,6 @@
 // deepening past a mate, Clear Hash and Move Overhead, and the defaults that leave the
 // engine as it was. One table of cases; each case runs on varn64 and varn32 at once (the
 // mate in nine takes seconds).
-#include <sys/time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,11 +18,7 @@ namespace {
 
 using bb::Engine;
 
-double now() {
-  timeval t;
-  gettimeofday(&t, nullptr);
-  return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
-}
+using bb::now;
 
 bool sanitized() { return std::getenv("VARN_SANITIZED") != nullptr; }
 

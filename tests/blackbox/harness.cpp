@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,6 +307,12 @@ ToolOutcome runToolIn(const TempDir& dir, const std::vector<std::string>& args, 
   ToolOutcome r{tool.wait(timeoutMs), ""};
   r.err = tool.readStderr();
   return r;
+}
+
+double now() {
+  timeval t;
+  gettimeofday(&t, nullptr);
+  return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
 }
 
 bool playsLegalMove(const std::string& fen, const std::string& best) {

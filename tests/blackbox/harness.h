@@ -129,6 +129,9 @@ struct ToolOutcome {
 };
 ToolOutcome runToolIn(const TempDir& dir, const std::vector<std::string>& args, int timeoutMs = 60000);
 
+// Seconds on the wall clock, for timing the engines' answers.
+double now();
+
 // True when `best` (a "bestmove MOVE ..." line) plays a legal move of the position `fen`,
 // judged by the engine library's own rules.
 bool playsLegalMove(const std::string& fen, const std::string& best);

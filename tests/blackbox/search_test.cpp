@@ -1,6 +1,5 @@
 // The search through the real programs: info lines and "bestmove", the time and stop rules,
 // pondering, mate scores, and the bench's node signature in both word sizes.
-#include <sys/time.h>
 
 #include <cstdlib>
 #include <regex>
@@ -19,11 +18,7 @@ using bb::Engine;
 // in the commit message.
 constexpr unsigned long long BENCH_SIGNATURE = 4176089ULL;
 
-double now() {
-  timeval t;
-  gettimeofday(&t, nullptr);
-  return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
-}
+using bb::now;
 
 // "info depth D time T nodes N score S nps P pv M1 M2 ... " (the variation ends in a blank).
 const std::regex INFO_LINE(

@@ -1,7 +1,6 @@
 // The playing-strength levels through the real programs: a level's choice pinned by its
 // seed, the answers that come at once at the lowest level, and the top level that is full
 // strength.
-#include <sys/time.h>
 
 #include <cstdlib>
 #include <set>
@@ -14,11 +13,7 @@ namespace {
 
 using bb::Engine;
 
-double now() {
-  timeval t;
-  gettimeofday(&t, nullptr);
-  return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
-}
+using bb::now;
 
 // Several moves of this middle game are close: a weak level has a real choice.
 const char* const MIDDLEGAME =

@@ -1,7 +1,6 @@
 // The "Threads" option through the real programs: searches with helper threads answer a legal
 // move under every kind of limit, "stop" and "quit" reach every thread at once, and one
 // thread is the engine as it always was.
-#include <sys/time.h>
 
 #include <algorithm>
 #include <regex>
@@ -14,11 +13,7 @@ namespace {
 
 using bb::Engine;
 
-double now() {
-  timeval t;
-  gettimeofday(&t, nullptr);
-  return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
-}
+using bb::now;
 
 class Threads : public bb::EngineTest {
  protected:

@@ -54,9 +54,9 @@ std::string divideText(const Position& pos, int depth) {
 
 }  // namespace
 
-TEST(Perft, PublishedCounts) {
-  std::vector<PerftCase> cases = readCases(VARN_TEST_DATA "/perft/standard.epd");
-  ASSERT_GE(cases.size(), 21u) << "perft positions missing from standard.epd";
+// Every case's counts, depth by depth; the staged generator is held to the same counts up to
+// stagedDepth (0: not at all).
+static void expectCounts(const std::vector<PerftCase>& cases, int stagedDepth) {
   for (const PerftCase& c : cases) {
     ASSERT_FALSE(c.counts.empty()) << c.fen;
     Position pos{};
@@ -66,9 +66,18 @@ TEST(Perft, PublishedCounts) {
       std::uint64_t leaves = perft(pos, depth);
       EXPECT_EQ(leaves, expected) << c.fen << " depth " << depth << "; divide:\n"
                                   << divideText(pos, depth);
+      if (depth <= stagedDepth) {
+        EXPECT_EQ(perftStaged(pos, depth), expected) << c.fen << " depth " << depth << ", staged";
+      }
       if (leaves != expected) break;  // the deeper counts would only repeat the fault
     }
   }
+}
+
+TEST(Perft, PublishedCounts) {
+  std::vector<PerftCase> cases = readCases(VARN_TEST_DATA "/perft/standard.epd");
+  ASSERT_GE(cases.size(), 21u) << "perft positions missing from standard.epd";
+  expectCounts(cases, 0);
 }
 
 // The Chess960 positions, each in both notations, with UCI_Chess960 on; the staged generator
@@ -77,21 +86,7 @@ TEST(Perft, Chess960CountsInBothNotations) {
   chess960 = true;
   std::vector<PerftCase> cases = readCases(VARN_TEST_DATA "/perft/chess960.epd");
   EXPECT_GE(cases.size(), 24u) << "perft positions missing from chess960.epd";
-  for (const PerftCase& c : cases) {
-    ASSERT_FALSE(c.counts.empty()) << c.fen;
-    Position pos{};
-    readFen(pos, c.fen.c_str());
-    ASSERT_TRUE(perftPlayable(pos)) << c.fen;
-    for (auto [depth, expected] : c.counts) {
-      std::uint64_t leaves = perft(pos, depth);
-      EXPECT_EQ(leaves, expected) << c.fen << " depth " << depth << "; divide:\n"
-                                  << divideText(pos, depth);
-      if (depth <= 3) {
-        EXPECT_EQ(perftStaged(pos, depth), expected) << c.fen << " depth " << depth << ", staged";
-      }
-      if (leaves != expected) break;
-    }
-  }
+  expectCounts(cases, 3);
   chess960 = false;
 }
 
