@@ -2,6 +2,10 @@
 // comparing records field by field.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "board/board.h"
@@ -47,4 +51,42 @@ inline std::string fenOf(const Position& pos) {
   char out[96];
   writeFen(pos, out);
   return out;
+}
+
+// pieceSquare filled with random words over the whole 31-bit lanes for the life of a test,
+// so psq is checked with values that wrap in both lanes (the engine's own table may still be
+// zero here).
+class RandomPieceSquareTest : public testing::Test {
+ protected:
+  explicit RandomPieceSquareTest(std::uint64_t seed) : seed(seed) {}
+  void SetUp() override {
+    std::memcpy(saved, pieceSquare, sizeof saved);
+    std::mt19937_64 gen(seed);
+    for (auto& colour : pieceSquare)
+      for (auto& type : colour)
+        for (auto& v : type) v = gen() & PAIR_MASK;
+  }
+  void TearDown() override { std::memcpy(pieceSquare, saved, sizeof saved); }
+
+ private:
+  std::uint64_t seed;
+  ScorePair saved[2][8][64];
+};
+
+// Every field that make keeps incrementally, against a computation from scratch.
+inline void expectScratchEqual(const Position& pos) {
+  EXPECT_EQ(pos.key, computeKey(pos));
+  EXPECT_EQ(pos.pawnKingKey, computePawnKingKey(pos));
+  EXPECT_EQ(pos.psq, scratchPsq(pos));
+  EXPECT_EQ(pos.phase, scratchPhase(pos));
+  Bitboard seen = 0;
+  for (int c = 0; c < 2; c++) {
+    Bitboard all = 0;
+    for (int t = PAWN; t <= KING; t++) {
+      EXPECT_EQ(pos.pieces[c][t] & seen, 0u) << "two pieces on one square";
+      seen |= pos.pieces[c][t];
+      all |= pos.pieces[c][t];
+    }
+    EXPECT_EQ(pos.pieces[c][0], all);
+  }
 }

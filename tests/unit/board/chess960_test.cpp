@@ -39,36 +39,12 @@ std::string textOf(const Position& pos, Move m) {
   return out;
 }
 
-// pieceSquare filled with random words, so that psq is checked against values that wrap.
-class Chess960Make : public testing::Test {
+// Random piece-square words (see RandomPieceSquareTest), with UCI_Chess960 on.
+class Chess960Make : public RandomPieceSquareTest {
  protected:
-  void SetUp() override {
-    std::memcpy(saved, pieceSquare, sizeof saved);
-    std::mt19937_64 gen(960);
-    for (auto& colour : pieceSquare)
-      for (auto& type : colour)
-        for (auto& v : type) v = gen() & PAIR_MASK;
-  }
-  void TearDown() override { std::memcpy(pieceSquare, saved, sizeof saved); }
-  ScorePair saved[2][8][64];
+  Chess960Make() : RandomPieceSquareTest(960) {}
   Chess960On on;
 };
-
-void expectScratchEqual(const Position& pos) {
-  EXPECT_EQ(pos.key, computeKey(pos));
-  EXPECT_EQ(pos.pawnKingKey, computePawnKingKey(pos));
-  EXPECT_EQ(pos.psq, scratchPsq(pos));
-  Bitboard seen = 0;
-  for (int c = 0; c < 2; c++) {
-    Bitboard all = 0;
-    for (int t = PAWN; t <= KING; t++) {
-      EXPECT_EQ(pos.pieces[c][t] & seen, 0u) << "two pieces on one square";
-      seen |= pos.pieces[c][t];
-      all |= pos.pieces[c][t];
-    }
-    EXPECT_EQ(pos.pieces[c][0], all);
-  }
-}
 
 }  // namespace
 

@@ -15,38 +15,10 @@
 
 namespace {
 
-// pieceSquare is filled with random words over the whole 31-bit lanes, so psq is checked
-// with values that wrap in both lanes (the engine's own table may still be zero here).
-class MakeTest : public testing::Test {
+class MakeTest : public RandomPieceSquareTest {
  protected:
-  void SetUp() override {
-    std::memcpy(saved, pieceSquare, sizeof saved);
-    std::mt19937_64 gen(77);
-    for (auto& colour : pieceSquare)
-      for (auto& type : colour)
-        for (auto& v : type) v = gen() & PAIR_MASK;
-  }
-  void TearDown() override { std::memcpy(pieceSquare, saved, sizeof saved); }
-  ScorePair saved[2][8][64];
+  MakeTest() : RandomPieceSquareTest(77) {}
 };
-
-// Every field that make keeps incrementally, against a computation from scratch.
-void expectScratchEqual(const Position& pos) {
-  EXPECT_EQ(pos.key, computeKey(pos));
-  EXPECT_EQ(pos.pawnKingKey, computePawnKingKey(pos));
-  EXPECT_EQ(pos.psq, scratchPsq(pos));
-  EXPECT_EQ(pos.phase, scratchPhase(pos));
-  Bitboard seen = 0;
-  for (int c = 0; c < 2; c++) {
-    Bitboard all = 0;
-    for (int t = PAWN; t <= KING; t++) {
-      EXPECT_EQ(pos.pieces[c][t] & seen, 0u) << "two pieces on one square";
-      seen |= pos.pieces[c][t];
-      all |= pos.pieces[c][t];
-    }
-    EXPECT_EQ(pos.pieces[c][0], all);
-  }
-}
 
 std::string moveText(Move m) {
   char text[8];
