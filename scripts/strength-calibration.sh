@@ -14,13 +14,15 @@
 #
 #   scripts/strength-calibration.sh [-tc 10+0.1] [-games 200] [-block 20] [-concurrency 3]
 #       [-dir bench/strength] [-varn build/varn64] [-tool build/varn-tool]
-#       [-opponent /usr/games/stockfish] [-opponent-level Y]
+#       [-opponent /usr/games/stockfish] [-opponent-elo Y] [-opponent-level Y]
 #       [-option NAME=VALUE]... [-table] LEVEL...
 #
 # -option passes a UCI option to Varn (e.g. -option 'personalityFile=personalities/aggressive.txt'
 # gives a style at the levels; its games then belong in another -dir). Default levels:
 # 1400 1600 1800 2000 2200. Levels below Stockfish's floor (1350) cannot be matched this way:
-# play them against a calibrated Varn level with -opponent-level (Varn against Varn).
+# play them against Stockfish at a level above with -opponent-elo (its games are kept apart,
+# as sfY-level-X-...), or against a calibrated Varn level with -opponent-level (Varn against
+# Varn, as vsY-level-X-...). The table's "plays at" is then Y plus the difference.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +35,7 @@ varn=$root/build/varn64
 tool=$root/build/varn-tool
 opponent=/usr/games/stockfish
 opponentLevel=
+opponentElo=
 tableOnly=0
 varnOptions=()
 levels=()
@@ -46,6 +49,7 @@ while [ $# -gt 0 ]; do
     -varn) varn=$2; shift 2 ;;
     -tool) tool=$2; shift 2 ;;
     -opponent) opponent=$2; shift 2 ;;
+    -opponent-elo) opponentElo=$2; shift 2 ;;
     -opponent-level) opponentLevel=$2; shift 2 ;;
     -option) varnOptions+=(-option1 "$2"); shift 2 ;;
     -table) tableOnly=1; shift ;;
@@ -56,9 +60,12 @@ done
 [ ${#levels[@]} -gt 0 ] || levels=(1400 1600 1800 2000 2200)
 out=$dir/$tc
 mkdir -p "$out"
-# Varn against Varn keeps its games apart from the games against Stockfish.
+# Varn against Varn, and Stockfish at another level, keep their games apart from the games
+# against Stockfish at the same level.
 tag=level
-if [ -n "$opponentLevel" ]; then tag=vs$opponentLevel-level; opponent=$varn; fi
+if [ -n "$opponentLevel" ]; then tag=vs$opponentLevel-level; opponent=$varn; anchor=$opponentLevel
+elif [ -n "$opponentElo" ]; then tag=sf$opponentElo-level; anchor=$opponentElo
+else anchor=; fi
 
 # The built-in openings without comments and blank lines, to rotate per block.
 openings=$out/.openings
@@ -96,7 +103,7 @@ playBlock() {
   local first=$(((n / 2) % openingCount + 1)) rotated=$out/.openings-$tag-$level-block-$k
   { tail -n +"$first" "$openings"; head -n $((first - 1)) "$openings"; } >"$rotated"
   local second=(-option2 Threads=1 -option2 Hash=16 -option2 UCI_LimitStrength=true
-    -option2 UCI_Elo="$level" -name2 stockfish)
+    -option2 UCI_Elo="${opponentElo:-$level}" -name2 stockfish)
   [ -z "$opponentLevel" ] || second=(-option2 UCI_LimitStrength=true -option2 UCI_Elo="$opponentLevel"
     -name2 "varn$opponentLevel")
   echo "level $level: block $k, $size games ($n played)" >&2
@@ -117,7 +124,7 @@ table() {
     local files
     files=$(levelFiles "$level")
     read -r w d l <<<"$(tally $files)"
-    awk -v level="$level" -v anchor="$opponentLevel" -v w="$w" -v d="$d" -v l="$l" '
+    awk -v level="$level" -v anchor="$anchor" -v w="$w" -v d="$d" -v l="$l" '
       function elo(s) { return -400 * log(1 / s - 1) / log(10) }
       BEGIN {
         n = w + d + l
@@ -148,5 +155,8 @@ if [ "$tableOnly" = 0 ]; then
   done
   echo "machine time: $(($(date +%s) - start)) s of wall clock at concurrency $concurrency" >&2
 fi
-echo "calibration at $tc, Varn ($varn) against $([ -n "$opponentLevel" ] && echo "Varn at UCI_Elo $opponentLevel" || echo "$opponent at the same UCI_Elo"), games in $out"
+if [ -n "$opponentLevel" ]; then against="Varn at UCI_Elo $opponentLevel"
+elif [ -n "$opponentElo" ]; then against="$opponent at UCI_Elo $opponentElo"
+else against="$opponent at the same UCI_Elo"; fi
+echo "calibration at $tc, Varn ($varn) against $against, games in $out"
 table

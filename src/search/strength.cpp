@@ -49,7 +49,8 @@ struct Anchor {
 constexpr Anchor ANCHORS[] = {
     {ELO_MIN, 530, 120},
     {1600, 17000, 80},
-    {2000, 540000, 35},
+    {1800, 60000, 58},
+    {2000, 750000, 35},
     {ELO_MAX, 3000000, 0},
 };
 constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
