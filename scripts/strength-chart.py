@@ -21,13 +21,16 @@ REFERENCE, POINT = "#a8a8a8", "#4f7cb8"
 def read_table(lines):
     rows = []
     for line in lines:
-        m = re.match(r"\s*(\d+)\s+(\d+)\s+\d+\s+\d+\s+\d+\s+[\d.]+%\s+([+-]\d+)\s+\[([^,]+),\s*([^\]]+)\]", line)
+        m = re.match(r"\s*(\d+)\s+(\d+)\s+\d+\s+\d+\s+\d+\s+[\d.]+%\s+([+-]\d+)\s+\[([^,]+),\s*([^\]]+)\]\s+(\d+)", line)
         if not m:
             continue
         level, games, diff = int(m.group(1)), int(m.group(2)), int(m.group(3))
         lo = float(m.group(4)) if m.group(4) != "-inf" else -800.0
         hi = float(m.group(5)) if m.group(5) != "+inf" else 800.0
-        rows.append((level, games, level + diff, level + lo, level + hi))
+        # The difference is against the opponent's level (the same level, or another one for
+        # the levels placed against a level above them): "plays at" less the difference.
+        anchor = int(m.group(6)) - diff
+        rows.append((level, games, anchor + diff, anchor + lo, anchor + hi))
     return rows
 
 
