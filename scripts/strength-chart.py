@@ -14,7 +14,7 @@ import re
 import sys
 from xml.sax.saxutils import escape
 
-LEFT, RIGHT, TOP, BOTTOM, SIZE = 70, 150, 80, 60, 460
+LEFT, RIGHT, TOP, BOTTOM, SIZE = 70, 150, 96, 60, 460
 REFERENCE, POINT = "#a8a8a8", "#4f7cb8"
 
 
@@ -63,9 +63,10 @@ def main():
         '<rect width="100%" height="100%" fill="white"/>',
         f'<text x="8" y="22" class="title">{escape(title)}</text>',
         '<text x="8" y="42" class="note">Blue: the level Varn plays at, measured by games against '
-        "Stockfish 15.1 at the same UCI_Elo;</text>",
-        '<text x="8" y="58" class="note">the bar is its 95 % interval, the number beside it the '
-        "games. Grey: where a level would be exact.</text>",
+        "Stockfish 15.1 at the same UCI_Elo</text>",
+        '<text x="8" y="58" class="note">(below its floor, at 1350); the bar is its 95 % interval, '
+        "the number beside it the games.</text>",
+        '<text x="8" y="74" class="note">Grey: where a level would be exact.</text>',
     ]
     for tick in range(lo, hi + 1, 200):
         out.append(f'<line x1="{x(tick):.1f}" y1="{TOP}" x2="{x(tick):.1f}" y2="{TOP + SIZE}" stroke="#eeeeee"/>')
