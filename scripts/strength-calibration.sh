@@ -62,10 +62,13 @@ out=$dir/$tc
 mkdir -p "$out"
 # Varn against Varn, and Stockfish at another level, keep their games apart from the games
 # against Stockfish at the same level.
-tag=level
-if [ -n "$opponentLevel" ]; then tag=vs$opponentLevel-level; opponent=$varn; anchor=$opponentLevel
-elif [ -n "$opponentElo" ]; then tag=sf$opponentElo-level; anchor=$opponentElo
-else anchor=; fi
+if [ -n "$opponentLevel" ]; then
+  tag=vs$opponentLevel-level opponent=$varn anchor=$opponentLevel against="Varn at UCI_Elo $opponentLevel"
+elif [ -n "$opponentElo" ]; then
+  tag=sf$opponentElo-level anchor=$opponentElo against="$opponent at UCI_Elo $opponentElo"
+else
+  tag=level anchor= against="$opponent at the same UCI_Elo"
+fi
 
 # The built-in openings without comments and blank lines, to rotate per block.
 openings=$out/.openings
@@ -155,8 +158,5 @@ if [ "$tableOnly" = 0 ]; then
   done
   echo "machine time: $(($(date +%s) - start)) s of wall clock at concurrency $concurrency" >&2
 fi
-if [ -n "$opponentLevel" ]; then against="Varn at UCI_Elo $opponentLevel"
-elif [ -n "$opponentElo" ]; then against="$opponent at UCI_Elo $opponentElo"
-else against="$opponent at the same UCI_Elo"; fi
 echo "calibration at $tc, Varn ($varn) against $against, games in $out"
 table

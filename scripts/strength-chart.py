@@ -27,10 +27,10 @@ def read_table(lines):
         level, games, diff = int(m.group(1)), int(m.group(2)), int(m.group(3))
         lo = float(m.group(4)) if m.group(4) != "-inf" else -800.0
         hi = float(m.group(5)) if m.group(5) != "+inf" else 800.0
-        # The difference is against the opponent's level (the same level, or another one for
-        # the levels placed against a level above them): "plays at" less the difference.
-        anchor = int(m.group(6)) - diff
-        rows.append((level, games, anchor + diff, anchor + lo, anchor + hi))
+        # The interval is about the opponent's level (the same level, or another one for the
+        # levels placed against a level above them): "plays at" less the difference.
+        at = int(m.group(6))
+        rows.append((level, games, at, at - diff + lo, at - diff + hi))
     return rows
 
 

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "movegen/movegen.h"
 
 // psq and phase summed over the board from pieceSquare and the phase weights.
 inline ScorePair scratchPsq(const Position& pos) {
@@ -26,6 +27,18 @@ inline int scratchPhase(const Position& pos) {
     phase += popCount(pos.pieces[c][BISHOP]) + 2 * popCount(pos.pieces[c][ROOK]) +
              6 * popCount(pos.pieces[c][QUEEN]);
   return phase;
+}
+
+// The legal moves of pos into out (at least 256 long), in the generator's order; their count.
+inline int legalMovesOf(const Position& pos, Move* out) {
+  Move moves[256];
+  const int n = genAllMoves(pos, moves);
+  int count = 0;
+  for (int i = 0; i < n; i++) {
+    Position child;
+    if (make(pos, child, moves[i]) && !kingInCheck(child, pos.ctm)) out[count++] = moves[i];
+  }
+  return count;
 }
 
 // A record as the search driver sets up a root: FEN fields plus psq and phase.

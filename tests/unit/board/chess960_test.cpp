@@ -223,17 +223,12 @@ TEST_F(Chess960Make, RandomGamesKeepEveryIncrementalField) {
     line[0] = rootOf(starts[game % 5]);
     for (int ply = 0; ply + 1 < 300; ply++) {
       const Position& cur = line[ply];
-      Move moves[256], legal[256];
-      const int n = genAllMoves(cur, moves);
-      int count = 0, castle = -1;
-      for (int i = 0; i < n; i++) {
-        Position child;
-        if (make(cur, child, moves[i]) && !kingInCheck(child, cur.ctm)) {
-          if (moveKind(moves[i]) == KIND_CASTLE) castle = count;
-          legal[count++] = moves[i];
-        }
-      }
+      Move legal[256];
+      const int count = legalMovesOf(cur, legal);
       if (!count) break;
+      int castle = -1;  // the last legal castling, played every other time it is there
+      for (int i = 0; i < count; i++)
+        if (moveKind(legal[i]) == KIND_CASTLE) castle = i;
       const Move m = castle >= 0 && gen() % 2 ? legal[castle] : legal[gen() % count];
       castlings += moveKind(m) == KIND_CASTLE;
       Position& next = line[ply + 1];

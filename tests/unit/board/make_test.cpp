@@ -243,16 +243,10 @@ TEST_F(MakeTest, RandomGamesKeepEveryIncrementalField) {
     line[0] = rootOf(starts[game % 5]);
     for (int ply = 0; ply + 1 < 400; ply++) {
       const Position& cur = line[ply];
-      Move moves[256];
-      int n = genAllMoves(cur, moves);
-      // The null move now and then, when the side to move is not in check.
       Move legal[256];
-      int count = 0;
-      for (int i = 0; i < n; i++) {
-        Position child;
-        if (make(cur, child, moves[i]) && !kingInCheck(child, cur.ctm)) legal[count++] = moves[i];
-      }
+      const int count = legalMovesOf(cur, legal);
       if (!count) break;
+      // The null move now and then, when the side to move is not in check.
       Move m = (!cur.incheck && gen() % 20 == 0) ? 0 : legal[gen() % count];
       Position& next = line[ply + 1];
       ASSERT_EQ(make(cur, next, m), 1);
